@@ -1,0 +1,68 @@
+// Parsing of the executable's options.
+#include "app/command_line.hpp"
+
+#include <charconv>
+
+namespace {
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+}  // namespace
+
+const char* UsageText() {
+  return "usage: match3 [options]\n"
+         "  --help             show this text\n"
+         "  --headless         run without a window or sound, with a fixed frame time\n"
+         "  --frames N         stop after N frames\n"
+         "  --seed S           seed of the random numbers\n"
+         "  --data-dir DIR     keep the saved game in DIR instead of the per-user folder\n";
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine cl;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        cl.error = "option " + a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      cl.help = true;
+    } else if (a == "--headless") {
+      cl.headless = true;
+    } else if (a == "--frames") {
+      long n = 0;
+      if (!value(v)) break;
+      if (!ParseNumber(v, n) || n < 0) {
+        cl.error = "--frames needs a whole number of frames, not \"" + v + "\"";
+        break;
+      }
+      cl.frames = n;
+    } else if (a == "--seed") {
+      uint64_t s = 0;
+      if (!value(v)) break;
+      if (!ParseNumber(v, s)) {
+        cl.error = "--seed needs a whole non-negative number, not \"" + v + "\"";
+        break;
+      }
+      cl.seed = s;
+    } else if (a == "--data-dir") {
+      if (!value(cl.dataDir)) break;
+      if (cl.dataDir.empty()) {
+        cl.error = "--data-dir needs a folder";
+        break;
+      }
+    } else {
+      cl.error = "unknown option \"" + a + "\"";
+      break;
+    }
+  }
+  return cl;
+}

@@ -1,0 +1,4 @@
+// The game's entry point, callable in-process by tests.
+#pragma once
+
+int GameMain(int argc, char** argv);

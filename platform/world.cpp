@@ -1,0 +1,240 @@
+// The frame loop, deferred destruction and the routine scheduler.
+#include "platform/world.hpp"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/log.hpp"
+
+namespace {
+World* g_current = nullptr;
+// A second of accumulated float deltas can fall a hair short of the exact sum.
+constexpr double kWaitEpsilon = 1e-6;
+}  // namespace
+
+World::World() : previous_(g_current), clock_(std::make_unique<SystemClock>()) { g_current = this; }
+
+World::~World() {
+  tearingDown_ = true;
+  // Routine frames go first: their locals may hold references into the scene.
+  for (auto& state : routines_) Finish(*state);
+  routines_.clear();
+  for (auto& root : roots_) root->Destroy();
+  FlushDestroyed();
+  // Static state last, newest first, so that it may refer to older static state.
+  while (!staticsOrder_.empty()) staticsOrder_.pop_back();
+  statics_.clear();
+  settings_.reset();
+  g_current = previous_;
+}
+
+World& World::current() {
+  assert(g_current != nullptr && "no world: create a World first");
+  return *g_current;
+}
+
+bool World::exists() { return g_current != nullptr; }
+
+SceneObject* World::CreateObject(const std::string& name, SceneObject* parent, bool worldPositionStays) {
+  auto owned = std::unique_ptr<SceneObject>(new SceneObject(*this, name, nextSerial_++));
+  SceneObject* raw = owned.get();
+  objects_.push_back(raw);
+  roots_.push_back(std::move(owned));
+  if (parent != nullptr) raw->SetParent(parent, worldPositionStays);
+  return raw;
+}
+
+SceneObject* World::Find(const std::string& name) const {
+  for (SceneObject* o : objects_)
+    if (o != nullptr && o->name() == name) return o;
+  return nullptr;
+}
+
+void World::Step(double realDelta, const std::function<void()>& draw) {
+  FrameTime& t = time_;
+  t.frameCount++;
+  t.unscaledDeltaTime = float(realDelta);
+  t.unscaledTime += realDelta;
+  t.deltaTime = std::min(float(realDelta), t.maximumDeltaTime) * t.timeScale;
+  t.time += t.deltaTime;
+  RunStarts();
+  RunUpdates();
+  RunRoutines();
+  if (draw) draw();
+  FlushDestroyed();
+}
+
+void World::RunStarts() {
+  // Index loop: behaviours created by a Start are started in this same pass.
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b == nullptr || b->started_ || !b->isActiveAndEnabled()) continue;
+    b->started_ = true;
+    b->Start();
+  }
+}
+
+void World::RunUpdates() {
+  // Behaviours created during this pass wait for their Start next frame.
+  const size_t count = behaviours_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b == nullptr || !b->started_ || !b->isActiveAndEnabled()) continue;
+    b->Update();
+  }
+}
+
+void World::RunRoutines() {
+  const uint64_t frame = time_.frameCount;
+  const size_t count = routines_.size();
+  for (size_t i = 0; i < count; ++i) {
+    std::shared_ptr<RoutineState> state = routines_[i];
+    if (state->finished || state->running || state->waitFrame >= frame) continue;
+    bool ready = false;
+    switch (state->wait) {
+      case WaitKind::None:
+      case WaitKind::NextFrame: ready = true; break;
+      case WaitKind::Seconds:
+        state->remaining -= time_.deltaTime;
+        ready = state->remaining <= kWaitEpsilon;
+        break;
+      case WaitKind::UnscaledSeconds:
+        state->remaining -= time_.unscaledDeltaTime;
+        ready = state->remaining <= kWaitEpsilon;
+        break;
+      case WaitKind::Until: ready = state->predicate(); break;
+      case WaitKind::While: ready = !state->predicate(); break;
+      case WaitKind::Routine: {
+        auto target = state->awaited.lock();
+        ready = !target || target->finished;
+        break;
+      }
+    }
+    // A predicate may have stopped this very routine.
+    if (ready && !state->finished) Resume(state);
+  }
+  std::erase_if(routines_, [](const std::shared_ptr<RoutineState>& s) { return s->finished; });
+}
+
+RoutineHandle World::StartRoutine(Behaviour* owner, Routine routine) {
+  if (!routine.valid()) return {};
+  auto state = std::make_shared<RoutineState>();
+  state->top = routine.release();
+  state->owner = owner;
+  state->ownerLife = owner->life_token();
+  state->resumePoint = state->top;
+  routines_.push_back(state);
+  Resume(state);
+  return RoutineHandle(state);
+}
+
+void World::Resume(const std::shared_ptr<RoutineState>& state) {
+  std::coroutine_handle<> point = state->resumePoint;
+  state->wait = WaitKind::None;
+  state->predicate = nullptr;
+  state->running = true;
+  runStack_.push_back(state.get());
+  point.resume();
+  runStack_.pop_back();
+  state->running = false;
+  if (state->stopRequested || state->top.done()) Finish(*state);
+}
+
+void World::Finish(RoutineState& state) {
+  if (state.finished) return;
+  if (state.running) {
+    // Its frame is executing: free it once it suspends.
+    state.stopRequested = true;
+    return;
+  }
+  state.finished = true;
+  state.predicate = nullptr;
+  Routine::Handle top = state.top;
+  state.top = nullptr;
+  if (top) top.destroy();
+}
+
+void World::StopRoutine(const std::shared_ptr<RoutineState>& state) {
+  if (state) Finish(*state);
+}
+
+void World::StopRoutinesOf(const Behaviour* owner) {
+  // Index loop: destroying a frame may stop further routines.
+  for (size_t i = 0; i < routines_.size(); ++i) {
+    std::shared_ptr<RoutineState> state = routines_[i];
+    if (state->owner == owner) Finish(*state);
+  }
+}
+
+size_t World::routineCount() const {
+  return size_t(std::count_if(routines_.begin(), routines_.end(),
+                              [](const std::shared_ptr<RoutineState>& s) { return !s->finished; }));
+}
+
+void World::FlushDestroyed() {
+  // Teardown callbacks may destroy more; loop until nothing is left waiting.
+  while (!pendingObjects_.empty() || !pendingBehaviours_.empty()) {
+    std::vector<Behaviour*> behaviours;
+    behaviours.swap(pendingBehaviours_);
+    for (Behaviour* b : behaviours) {
+      SceneObject* owner = b->owner_;
+      if (owner->destroying_) continue;  // goes with its object below
+      StopRoutinesOf(b);
+      if (b->onEnableDelivered_) {
+        b->onEnableDelivered_ = false;
+        b->OnDisable();
+      }
+      if (b->awoken_) b->OnDestroy();
+      std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
+      std::erase_if(owner->behaviours_, [b](const std::unique_ptr<Behaviour>& p) { return p.get() == b; });
+      needsCompact_ = true;
+    }
+    std::vector<SceneObject*> objects;
+    objects.swap(pendingObjects_);
+    for (SceneObject* o : objects) {
+      // Only the topmost destroyed object of a subtree is torn down; its descendants go with it.
+      if (std::find(objects_.begin(), objects_.end(), o) == objects_.end()) continue;  // already freed
+      bool ancestorPending = false;
+      for (SceneObject* p = o->parent_; p != nullptr; p = p->parent_)
+        if (p->destroying_) ancestorPending = true;
+      if (ancestorPending) continue;
+      TearDownSubtree(o);
+      FreeObject(o);
+    }
+  }
+  if (needsCompact_) Compact();
+}
+
+void World::TearDownSubtree(SceneObject* o) {
+  for (auto& b : o->behaviours_) StopRoutinesOf(b.get());
+  for (auto& b : o->behaviours_) {
+    if (b->onEnableDelivered_) {
+      b->onEnableDelivered_ = false;
+      b->OnDisable();
+    }
+  }
+  for (auto& b : o->behaviours_)
+    if (b->awoken_) b->OnDestroy();
+  // Children may have been added by the callbacks above; walk by index.
+  for (size_t i = 0; i < o->children_.size(); ++i) {
+    o->children_[i]->destroying_ = true;
+    TearDownSubtree(o->children_[i].get());
+  }
+}
+
+void World::FreeObject(SceneObject* o) {
+  std::vector<std::unique_ptr<SceneObject>>& siblings = o->parent_ ? o->parent_->children_ : roots_;
+  auto it = std::find_if(siblings.begin(), siblings.end(),
+                         [o](const std::unique_ptr<SceneObject>& p) { return p.get() == o; });
+  assert(it != siblings.end());
+  std::unique_ptr<SceneObject> owned = std::move(*it);
+  siblings.erase(it);
+  owned.reset();  // the destructor clears the object's entries in objects_ and behaviours_
+  needsCompact_ = true;
+}
+
+void World::Compact() {
+  std::erase(objects_, nullptr);
+  std::erase(behaviours_, nullptr);
+  needsCompact_ = false;
+}

@@ -1,0 +1,175 @@
+// Behaviour callbacks, deferred destruction and weak references.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/log.hpp"
+#include "platform/world.hpp"
+
+namespace {
+
+std::vector<std::string>* g_events = nullptr;
+
+struct Recorder : Behaviour {
+  std::string tag;
+  explicit Recorder(std::string t) : tag(std::move(t)) {}
+  void Awake() override { g_events->push_back(tag + ".Awake"); }
+  void OnEnable() override { g_events->push_back(tag + ".OnEnable"); }
+  void Start() override { g_events->push_back(tag + ".Start"); }
+  void Update() override { g_events->push_back(tag + ".Update"); }
+  void OnDisable() override { g_events->push_back(tag + ".OnDisable"); }
+  void OnDestroy() override { g_events->push_back(tag + ".OnDestroy"); }
+};
+
+class Lifecycle : public ::testing::Test {
+ protected:
+  void SetUp() override { g_events = &events; }
+  void Step() { world.Step(1.0 / 60.0); }
+  std::vector<std::string> Take() { return std::exchange(events, {}); }
+  std::vector<std::string> events;  // declared before the world: it outlives the world's teardown
+  World world;
+};
+
+using Events = std::vector<std::string>;
+
+TEST_F(Lifecycle, CallbacksComeInOrder) {
+  SceneObject* o = SceneObject::Create("o");
+  o->AddBehaviour<Recorder>("a");
+  EXPECT_EQ(Take(), (Events{"a.Awake", "a.OnEnable"}));
+  Step();
+  EXPECT_EQ(Take(), (Events{"a.Start", "a.Update"}));
+  Step();
+  EXPECT_EQ(Take(), (Events{"a.Update"}));
+  o->SetActive(false);
+  Step();
+  o->SetActive(true);
+  EXPECT_EQ(Take(), (Events{"a.OnDisable", "a.OnEnable"}));
+  o->Destroy();
+  Step();
+  EXPECT_EQ(Take(), (Events{"a.OnDisable", "a.OnDestroy"}));
+}
+
+TEST_F(Lifecycle, InactiveObjectAwakesOnFirstActivationAndDisabledBehaviourIsNotUpdated) {
+  SceneObject* parent = SceneObject::Create("p");
+  parent->SetActive(false);
+  SceneObject* child = SceneObject::Create("c", parent);
+  Recorder* r = child->AddBehaviour<Recorder>("c");
+  Step();
+  EXPECT_TRUE(Take().empty());
+  parent->SetActive(true);
+  EXPECT_EQ(Take(), (Events{"c.Awake", "c.OnEnable"}));
+  r->set_enabled(false);
+  Step();
+  EXPECT_EQ(Take(), (Events{"c.OnDisable"}));
+  r->set_enabled(true);
+  Step();
+  EXPECT_EQ(Take(), (Events{"c.OnEnable", "c.Start", "c.Update"}));
+}
+
+struct Spawner : Behaviour {
+  void Update() override {
+    if (!spawned) {
+      spawned = true;
+      SceneObject::Create("spawned")->AddBehaviour<Recorder>("s");
+    }
+  }
+  bool spawned = false;
+};
+
+TEST_F(Lifecycle, BehaviourCreatedDuringUpdateStartsNextFrame) {
+  SceneObject::Create("spawner")->AddBehaviour<Spawner>();
+  Step();
+  EXPECT_EQ(Take(), (Events{"s.Awake", "s.OnEnable"}));
+  Step();
+  EXPECT_EQ(Take(), (Events{"s.Start", "s.Update"}));
+}
+
+struct Holder : Behaviour {
+  Ref<SceneObject> target;
+  Ref<Recorder> targetBehaviour;
+  bool sawTargetAliveAfterDestroyCall = false;
+  void Update() override {
+    if (target) {
+      target->Destroy();
+      // Destruction is deferred: the object is still there for the rest of this frame.
+      sawTargetAliveAfterDestroyCall = static_cast<bool>(target) && target->destroying();
+    }
+  }
+};
+
+TEST_F(Lifecycle, DestructionIsDeferredAndReferencesReadNoneAfterwards) {
+  SceneObject* victim = SceneObject::Create("victim");
+  SceneObject* grandchild = SceneObject::Create("grandchild", SceneObject::Create("child", victim));
+  Ref<Recorder> gcRef = grandchild->AddBehaviour<Recorder>("gc");
+  Holder* h = SceneObject::Create("holder")->AddBehaviour<Holder>();
+  h->target = victim;
+  h->targetBehaviour = gcRef;
+  Ref<SceneObject> gc = grandchild;
+  Step();
+  EXPECT_TRUE(h->sawTargetAliveAfterDestroyCall);
+  EXPECT_FALSE(h->target);
+  EXPECT_FALSE(h->targetBehaviour);
+  EXPECT_FALSE(gc);
+  EXPECT_EQ(gc.get(), nullptr);
+  EXPECT_EQ(SceneObject::Find("grandchild"), nullptr);
+  EXPECT_EQ(world.objects().size(), 1u);
+  Events e = Take();
+  EXPECT_NE(std::find(e.begin(), e.end(), "gc.OnDestroy"), e.end());
+}
+
+TEST_F(Lifecycle, DestroyingABehaviourKeepsItsObject) {
+  SceneObject* o = SceneObject::Create("o");
+  Recorder* r = o->AddBehaviour<Recorder>("r");
+  Ref<Recorder> ref = r;
+  Step();
+  Take();
+  r->Destroy();
+  EXPECT_TRUE(ref);  // until the end of the frame
+  Step();
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(o->GetBehaviour<Recorder>(), nullptr);
+  EXPECT_EQ(SceneObject::Find("o"), o);
+  EXPECT_EQ(Take(), (Events{"r.OnDisable", "r.OnDestroy"}));
+}
+
+struct ChainDestroyer : Behaviour {
+  Ref<SceneObject> next;
+  void OnDestroy() override {
+    if (next) next->Destroy();
+  }
+};
+
+TEST_F(Lifecycle, DestroyCalledFromOnDestroyIsFlushedInTheSameFrame) {
+  SceneObject* a = SceneObject::Create("a");
+  SceneObject* b = SceneObject::Create("b");
+  a->AddBehaviour<ChainDestroyer>()->next = b;
+  Ref<SceneObject> rb = b;
+  a->Destroy();
+  Step();
+  EXPECT_FALSE(rb);
+}
+
+TEST_F(Lifecycle, WorldTeardownDestroysEverything) {
+  auto inner = std::make_unique<World>();
+  SceneObject::Create("x")->AddBehaviour<Recorder>("x");
+  inner.reset();
+  EXPECT_EQ(Take(), (Events{"x.Awake", "x.OnEnable", "x.OnDisable", "x.OnDestroy"}));
+  // The outer world is current again.
+  EXPECT_EQ(&World::current(), &world);
+}
+
+TEST(WorldStatics, EachWorldHasItsOwnStaticState) {
+  struct Counter {
+    int value = 0;
+  };
+  {
+    World w;
+    w.statics<Counter>().value = 7;
+    EXPECT_EQ(World::current().statics<Counter>().value, 7);
+  }
+  World fresh;
+  EXPECT_EQ(fresh.statics<Counter>().value, 0);
+}
+
+}  // namespace
