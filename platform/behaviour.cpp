@@ -16,7 +16,7 @@ bool Behaviour::isActiveAndEnabled() const {
 }
 
 void Behaviour::Refresh() {
-  if (owner_ == nullptr || destroying_) return;
+  if (owner_ == nullptr || destroying_ || awaitingBatch_) return;
   bool active = owner_->activeInHierarchy();
   if (active && !awoken_) {
     awoken_ = true;

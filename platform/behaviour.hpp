@@ -77,5 +77,6 @@ class Behaviour : public Object {
   bool onEnableDelivered_ = false;
   bool started_ = false;
   bool destroying_ = false;
+  bool awaitingBatch_ = false;
   std::vector<std::pair<std::string, std::function<void(const std::any&)>>> handlers_;
 };

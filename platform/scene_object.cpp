@@ -157,6 +157,11 @@ void SceneObject::Attach(std::unique_ptr<Behaviour> behaviour) {
     b->destroying_ = true;
     return;
   }
+  if (world_.awakeBatchDepth_ > 0) {
+    b->awaitingBatch_ = true;
+    world_.deferredAwake_.emplace_back(b);
+    return;
+  }
   b->Refresh();
 }
 

@@ -238,3 +238,17 @@ void World::Compact() {
   std::erase(behaviours_, nullptr);
   needsCompact_ = false;
 }
+
+World::AwakeBatch::AwakeBatch() : world_(World::current()) { ++world_.awakeBatchDepth_; }
+
+World::AwakeBatch::~AwakeBatch() {
+  if (--world_.awakeBatchDepth_ > 0) return;
+  std::vector<Ref<Behaviour>> batch;
+  batch.swap(world_.deferredAwake_);
+  for (Ref<Behaviour>& b : batch) {
+    if (!b) continue;
+    b->awaitingBatch_ = false;
+  }
+  for (Ref<Behaviour>& b : batch)
+    if (b) b->Refresh();
+}

@@ -100,6 +100,19 @@ class World {
   // Frees everything waiting for destruction now (the end of every frame does this).
   void FlushDestroyed();
 
+  // While a batch is open, behaviours attached to objects wake only when the batch closes, all
+  // together in the order they were attached: a template's behaviours all exist before any wakes.
+  class AwakeBatch {
+   public:
+    AwakeBatch();
+    ~AwakeBatch();
+    AwakeBatch(const AwakeBatch&) = delete;
+    AwakeBatch& operator=(const AwakeBatch&) = delete;
+
+   private:
+    World& world_;
+  };
+
  private:
   friend class SceneObject;
   friend class Behaviour;
@@ -140,6 +153,8 @@ class World {
   std::unordered_map<std::type_index, void*> statics_;
   std::vector<std::unique_ptr<HolderBase>> staticsOrder_;
   bool tearingDown_ = false;
+  int awakeBatchDepth_ = 0;
+  std::vector<Ref<Behaviour>> deferredAwake_;
 };
 
 // Frame timing of the current world.

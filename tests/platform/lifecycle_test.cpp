@@ -173,3 +173,29 @@ TEST(WorldStatics, EachWorldHasItsOwnStaticState) {
 }
 
 }  // namespace
+
+namespace {
+
+struct NeedsPartner : Behaviour {
+  bool sawPartner = false;
+  void Awake() override;
+};
+struct Partner : Behaviour {};
+void NeedsPartner::Awake() { sawPartner = sceneObject()->GetBehaviour<Partner>() != nullptr; }
+
+TEST(AwakeBatch, BehavioursWakeOnlyOnceTheWholeObjectIsAssembled) {
+  World world;
+  NeedsPartner* alone = SceneObject::Create("alone")->AddBehaviour<NeedsPartner>();
+  EXPECT_FALSE(alone->sawPartner);
+  NeedsPartner* batched = nullptr;
+  {
+    World::AwakeBatch batch;
+    SceneObject* o = SceneObject::Create("o");
+    batched = o->AddBehaviour<NeedsPartner>();
+    o->AddBehaviour<Partner>();
+    EXPECT_FALSE(batched->sawPartner);
+  }
+  EXPECT_TRUE(batched->sawPartner);
+}
+
+}  // namespace
