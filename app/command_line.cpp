@@ -9,6 +9,16 @@ bool ParseNumber(const std::string& text, T& out) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && end == text.data() + text.size();
 }
+constexpr int kMaxEdge = 16384;
+
+std::optional<PixelSize> ParseSize(const std::string& text) {
+  size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) return std::nullopt;
+  PixelSize size;
+  if (!ParseNumber(text.substr(0, x), size.width) || !ParseNumber(text.substr(x + 1), size.height)) return std::nullopt;
+  if (size.width <= 0 || size.height <= 0 || size.width > kMaxEdge || size.height > kMaxEdge) return std::nullopt;
+  return size;
+}
 }  // namespace
 
 const char* UsageText() {
@@ -17,7 +27,9 @@ const char* UsageText() {
          "  --headless         run without a window or sound, with a fixed frame time\n"
          "  --frames N         stop after N frames\n"
          "  --seed S           seed of the random numbers\n"
-         "  --data-dir DIR     keep the saved game in DIR instead of the per-user folder\n";
+         "  --data-dir DIR     keep the saved game in DIR instead of the per-user folder\n"
+         "  --screenshot PATH  save the last frame (see --frames; the first one by default) as a PNG and exit\n"
+         "  --size WxH         window size, or the picture size when headless (default 540x960)\n";
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -59,10 +71,26 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         cl.error = "--data-dir needs a folder";
         break;
       }
+    } else if (a == "--screenshot") {
+      if (!value(cl.screenshot)) break;
+      if (cl.screenshot.empty()) {
+        cl.error = "--screenshot needs a file name";
+        break;
+      }
+    } else if (a == "--size") {
+      if (!value(v)) break;
+      cl.size = ParseSize(v);
+      if (!cl.size) {
+        cl.error = "--size needs WIDTHxHEIGHT in pixels (e.g. 1920x1080), not \"" + v + "\"";
+        break;
+      }
     } else {
       cl.error = "unknown option \"" + a + "\"";
       break;
     }
+  }
+  if (cl.error.empty() && !cl.screenshot.empty() && cl.frames == 0L) {
+    cl.error = "--screenshot needs at least one frame, not --frames 0";
   }
   return cl;
 }

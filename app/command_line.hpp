@@ -6,13 +6,21 @@
 #include <string>
 #include <vector>
 
+struct PixelSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const PixelSize&) const = default;
+};
+
 struct CommandLine {
   bool help = false;
   bool headless = false;
-  std::optional<long> frames;       // stop after this many frames
-  std::optional<uint64_t> seed;     // random seed; a fixed one by default when headless
-  std::string dataDir;              // settings store folder; the per-user folder when empty
-  std::string error;                // set when the arguments could not be understood
+  std::optional<long> frames;     // stop after this many frames
+  std::optional<uint64_t> seed;   // random seed; a fixed one by default when headless
+  std::string dataDir;            // settings store folder; the per-user folder when empty
+  std::string screenshot;         // PNG of the last frame, then exit; empty for none
+  std::optional<PixelSize> size;  // window size in points, or the offscreen size when headless
+  std::string error;              // set when the arguments could not be understood
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args);

@@ -3,11 +3,13 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/command_line.hpp"
 #include "platform/log.hpp"
+#include "platform/sdl_app.hpp"
 #include "platform/settings_store.hpp"
 #include "platform/world.hpp"
 
@@ -16,8 +18,19 @@ constexpr double kHeadlessDelta = 1.0 / 60.0;
 constexpr long kHeadlessDefaultFrames = 600;
 constexpr uint64_t kHeadlessDefaultSeed = 1;
 
-int RunHeadless(World& world, long frames) {
-  for (long i = 0; i < frames; ++i) world.Step(kHeadlessDelta);
+// Frames until the window closes or `frames` have run; the last one is saved when asked. The headless
+// clock moves one fixed step per frame so that timers see game time pass.
+int RunLoop(SdlApp& app, std::optional<long> frames, const std::string& screenshot, ManualClock* clock) {
+  if (!screenshot.empty() && !frames) frames = 1;
+  for (long n = 0; !frames || n < *frames; ++n) {
+    if (!screenshot.empty() && n + 1 == *frames) app.RequestScreenshot(screenshot);
+    if (!app.RunFrame()) break;
+    if (clock != nullptr) clock->Advance(std::chrono::duration<double>(kHeadlessDelta));
+  }
+  if (!screenshot.empty() && !app.lastScreenshot()) {
+    std::fprintf(stderr, "match3: no screenshot was saved to %s\n", screenshot.c_str());
+    return 1;
+  }
   return 0;
 }
 }  // namespace
@@ -44,13 +57,33 @@ int GameMain(int argc, char** argv) {
   }
   world.set_settings(std::make_shared<SettingsStore>(dataDir / "settings.dat"));
 
+  SdlAppOptions options;
+  options.headless = cl.headless;
+  if (cl.size) {
+    options.width = cl.size->width;
+    options.height = cl.size->height;
+  }
+  options.spriteDir = std::filesystem::path(M3_ASSET_DIR) / "sprites";
+  options.fontDir = std::filesystem::path(M3_ASSET_DIR) / "fonts";
+  options.screenshotDir = dataDir;
+  options.headlessDelta = kHeadlessDelta;
+
+  ManualClock* manualClock = nullptr;
+  std::optional<long> frames = cl.frames;
   if (cl.headless) {
     auto clock = std::make_unique<ManualClock>(std::chrono::system_clock::now());
+    manualClock = clock.get();
     world.set_clock(std::move(clock));
     world.random().InitState(cl.seed.value_or(kHeadlessDefaultSeed));
-    return RunHeadless(world, cl.frames.value_or(kHeadlessDefaultFrames));
+    if (!frames && cl.screenshot.empty()) frames = kHeadlessDefaultFrames;
+  } else {
+    world.random().InitState(cl.seed.value_or(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count())));
   }
-  world.random().InitState(cl.seed.value_or(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count())));
-  Log::Error("match3: the window build is not available yet; run with --headless");
-  return 1;
+
+  SdlApp app(world, options);
+  if (!app.ok()) {
+    std::fprintf(stderr, "match3: %s\n", app.error().c_str());
+    return 1;
+  }
+  return RunLoop(app, frames, cl.screenshot, manualClock);
 }

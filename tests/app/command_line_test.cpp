@@ -1,11 +1,11 @@
 // The executable's options, parsed in-process and run as a real process.
+#include "app/command_line.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include "app/command_line.hpp"
 
 namespace {
 
@@ -21,6 +21,13 @@ TEST(CommandLine, UnderstoodOptions) {
   EXPECT_EQ(cl.frames, 600);
   EXPECT_EQ(cl.seed, 12u);
   EXPECT_EQ(cl.dataDir, "/tmp/x");
+  EXPECT_TRUE(cl.screenshot.empty());
+  EXPECT_FALSE(cl.size);
+
+  cl = ParseCommandLine({"--screenshot", "out.png", "--size", "1920x1080", "--frames", "2"});
+  EXPECT_TRUE(cl.error.empty()) << cl.error;
+  EXPECT_EQ(cl.screenshot, "out.png");
+  EXPECT_EQ(cl.size, (PixelSize{1920, 1080}));
 }
 
 TEST(CommandLine, BadOptionsAreNamedInTheError) {
@@ -31,6 +38,12 @@ TEST(CommandLine, BadOptionsAreNamedInTheError) {
       {{"--frames", "-3"}, "--frames"},
       {{"--seed", "1x"}, "--seed"},
       {{"--data-dir", ""}, "--data-dir"},
+      {{"--screenshot"}, "--screenshot needs a value"},
+      {{"--size", "1920"}, "\"1920\""},
+      {{"--size", "0x10"}, "--size"},
+      {{"--size", "10x-4"}, "--size"},
+      {{"--size", "99999x10"}, "--size"},
+      {{"--screenshot", "a.png", "--frames", "0"}, "at least one frame"},
   };
   for (const BadArgs& c : cases) {
     CommandLine cl = ParseCommandLine(c.args);

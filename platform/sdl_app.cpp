@@ -1,0 +1,386 @@
+// The frame loop over SDL: the window (or an offscreen surface when headless), events into the input
+// state, the world's step, the registered draw passes and the present.
+#include "platform/sdl_app.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "platform/input.hpp"
+#include "platform/log.hpp"
+#include "platform/screen.hpp"
+#include "platform/sdl_graphics.hpp"
+
+namespace {
+
+struct DrawPassRegistry {
+  struct Entry {
+    int priority;
+    uint64_t id;
+    std::shared_ptr<DrawPass> pass;
+  };
+  std::vector<Entry> entries;
+  uint64_t lastId = 0;
+};
+
+DrawPassRegistry& Registry() { return World::current().statics<DrawPassRegistry>(); }
+
+constexpr double kFrameCap = 1.0 / 60.0;
+
+// Our mouse buttons are 0 left, 1 right, 2 middle; SDL counts 1 left, 2 middle, 3 right.
+int ButtonOf(uint8_t sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    default:
+      return int(sdlButton) - 1;
+  }
+}
+
+std::optional<Key> KeyOf(SDL_Keycode code) {
+  switch (code) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+      return Key::Escape;
+    case SDLK_F11:
+      return Key::F11;
+    case SDLK_F12:
+      return Key::F12;
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return Key::Enter;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+namespace DrawPasses {
+uint64_t Add(int priority, DrawPass pass) {
+  DrawPassRegistry& r = Registry();
+  uint64_t id = ++r.lastId;
+  auto at = std::upper_bound(r.entries.begin(), r.entries.end(), priority,
+                             [](int p, const DrawPassRegistry::Entry& e) { return p < e.priority; });
+  r.entries.insert(at, {priority, id, std::make_shared<DrawPass>(std::move(pass))});
+  return id;
+}
+
+void Remove(uint64_t id) {
+  std::erase_if(Registry().entries, [id](const DrawPassRegistry::Entry& e) { return e.id == id; });
+}
+
+void DrawAll(Graphics& g) {
+  DrawPassRegistry& r = Registry();
+  // A pass may add or remove passes; those added wait for the next frame.
+  std::vector<DrawPassRegistry::Entry> snapshot = r.entries;
+  for (const auto& e : snapshot) {
+    bool present = std::any_of(r.entries.begin(), r.entries.end(), [&](const auto& x) { return x.id == e.id; });
+    if (present && *e.pass) (*e.pass)(g);
+  }
+}
+
+size_t count() { return Registry().entries.size(); }
+}  // namespace DrawPasses
+
+SdlApp::SdlApp(World& world, SdlAppOptions options) : world_(world), options_(std::move(options)) {
+  options_.width = std::max(1, options_.width);
+  options_.height = std::max(1, options_.height);
+  if (options_.headless) {
+    // Set before any subsystem starts, so that whoever opens audio later gets the silent driver.
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  uint32_t wanted = options_.headless ? SDL_INIT_EVENTS : (SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (SDL_InitSubSystem(wanted) != 0) {
+    error_ = std::string("SDL could not start: ") + SDL_GetError();
+    return;
+  }
+  subsystems_ = wanted;
+
+  if (options_.headless) {
+    target_ = SDL_CreateRGBSurfaceWithFormat(0, options_.width, options_.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (target_ != nullptr) renderer_ = SDL_CreateSoftwareRenderer(target_);
+    if (renderer_ == nullptr) {
+      error_ = std::string("no offscreen renderer: ") + SDL_GetError();
+      return;
+    }
+  } else {
+    int w = options_.width, h = options_.height;
+    // A portrait window taller than the desktop shrinks, keeping its shape.
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+      double fit = std::min({1.0, 0.95 * usable.w / w, 0.95 * usable.h / h});
+      w = std::max(1, int(w * fit));
+      h = std::max(1, int(h * fit));
+    }
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) {
+      error_ = std::string("no window: ") + SDL_GetError();
+      return;
+    }
+    uint32_t flags = SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    renderer_ = SDL_CreateRenderer(window_, -1, flags);
+    if (renderer_ == nullptr) {
+      Log::Warning(std::string("no accelerated renderer (") + SDL_GetError() + "); drawing in software");
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (renderer_ == nullptr) {
+      error_ = std::string("no renderer: ") + SDL_GetError();
+      return;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) vsyncActive_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  }
+  graphics_ = std::make_unique<SdlGraphics>(renderer_, options_.spriteDir, options_.fontDir);
+  UpdateScreenSize();
+  lastCounter_ = SDL_GetPerformanceCounter();
+}
+
+SdlApp::~SdlApp() {
+  graphics_.reset();
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (target_ != nullptr) SDL_FreeSurface(target_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (subsystems_ != 0) SDL_QuitSubSystem(subsystems_);
+}
+
+Graphics& SdlApp::graphics() { return *graphics_; }
+
+std::string SdlApp::rendererName() const {
+  SDL_RendererInfo info;
+  if (renderer_ == nullptr || SDL_GetRendererInfo(renderer_, &info) != 0) return "";
+  return info.name;
+}
+
+void SdlApp::UpdateScreenSize() {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (w <= 0 || h <= 0) return;  // minimised windows report nothing useful
+  ScreenState& s = world_.statics<ScreenState>();
+  if (window_ != nullptr) {
+    int pw = 0, ph = 0;
+    SDL_GetWindowSize(window_, &pw, &ph);
+    if (pw > 0) s.dpi = 96.f * float(w) / float(pw);
+  }
+  // Our world's screen, even when another world is current (a test may hold one).
+  if (s.width != w || s.height != h) {
+    s.width = w;
+    s.height = h;
+    s.onResize.Fire();
+  }
+}
+
+Vec2 SdlApp::WindowToPixels(float x, float y) const {
+  // Mouse coordinates are in window points; drawing is in drawable pixels (HiDPI screens differ).
+  int w = 0, h = 0, pw = 1, ph = 1;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (window_ != nullptr) SDL_GetWindowSize(window_, &pw, &ph);
+  float sx = window_ != nullptr && pw > 0 ? float(w) / float(pw) : 1.f;
+  float sy = window_ != nullptr && ph > 0 ? float(h) / float(ph) : 1.f;
+  return {x * sx, float(h) - y * sy};
+}
+
+void SdlApp::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  ScreenState& s = world_.statics<ScreenState>();
+  if (paused) {
+    s.onPause.Fire();
+  } else {
+    s.onResume.Fire();
+  }
+}
+
+void SdlApp::ToggleFullscreen() {
+  if (window_ == nullptr) return;
+  bool want = !fullscreen_;
+  if (SDL_SetWindowFullscreen(window_, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Log::Warning(std::string("could not change full screen: ") + SDL_GetError());
+    return;
+  }
+  fullscreen_ = want;
+  world_.statics<ScreenState>().fullScreen = want;
+}
+
+std::filesystem::path SdlApp::NextScreenshotPath() const {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::filesystem::path dir = options_.screenshotDir.empty() ? std::filesystem::path(".") : options_.screenshotDir;
+  std::filesystem::path path = dir / ("screenshot-" + std::string(stamp) + ".png");
+  for (int n = 2; std::filesystem::exists(path); ++n) {
+    path = dir / ("screenshot-" + std::string(stamp) + "-" + std::to_string(n) + ".png");
+  }
+  return path;
+}
+
+void SdlApp::HandleEvent(const SDL_Event& e) {
+  InputState& input = world_.statics<InputState>();
+  switch (e.type) {
+    case SDL_QUIT:
+      quit_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          quit_ = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+          SetPaused(true);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED:
+          SetPaused(false);
+          break;
+        default:
+          break;  // size changes are read once per frame
+      }
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      SetPaused(true);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      SetPaused(false);
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+    case SDL_RENDER_TARGETS_RESET:
+      graphics_->ClearCaches();
+      break;
+    case SDL_MOUSEMOTION:
+      // SDL also reports touches as a mouse; those already arrived as fingers.
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      input.MouseMove(WindowToPixels(float(e.motion.x), float(e.motion.y)));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID) break;
+      input.MouseMove(WindowToPixels(float(e.button.x), float(e.button.y)));
+      input.MouseButton(ButtonOf(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
+      break;
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+      // SDL's positive y already means away from the user, which is up in our space too.
+      float sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+      input.MouseWheel(Vec2{e.wheel.preciseX, e.wheel.preciseY} * sign);
+      break;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // a mouse dressed up as a finger
+      int w = 0, h = 0;
+      SDL_GetRendererOutputSize(renderer_, &w, &h);
+      // Finger positions are 0..1 of the window, top-down.
+      Vec2 p{e.tfinger.x * float(w), (1.f - e.tfinger.y) * float(h)};
+      int64_t id = int64_t(e.tfinger.fingerId);
+      if (e.type == SDL_FINGERDOWN) {
+        input.FingerDown(id, p);
+      } else if (e.type == SDL_FINGERMOTION) {
+        input.FingerMove(id, p);
+      } else {
+        input.FingerUp(id, p);
+      }
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      std::optional<Key> key = KeyOf(e.key.keysym.sym);
+      if (!key) break;
+      if (e.type == SDL_KEYUP) {
+        input.KeyUp(*key);
+        break;
+      }
+      if (e.key.repeat != 0) break;
+      input.KeyDown(*key);
+      if (*key == Key::F11) ToggleFullscreen();
+      if (*key == Key::F12) RequestScreenshot(NextScreenshotPath());
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void SdlApp::RequestScreenshot(std::filesystem::path png) { pendingScreenshot_ = std::move(png); }
+
+bool SdlApp::SaveScreenshot(const std::filesystem::path& png) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (shot == nullptr) {
+    Log::Error(std::string("screenshot failed: ") + SDL_GetError());
+    return false;
+  }
+  bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
+  if (ok) {
+    // The screen is opaque whatever alpha the back buffer kept.
+    for (int y = 0; y < h; ++y) {
+      auto* row = static_cast<uint8_t*>(shot->pixels) + ptrdiff_t(y) * shot->pitch;
+      for (int x = 0; x < w; ++x) row[x * 4 + 3] = 255;
+    }
+    std::error_code ec;
+    if (png.has_parent_path()) std::filesystem::create_directories(png.parent_path(), ec);
+    ok = IMG_SavePNG(shot, png.string().c_str()) == 0;
+  }
+  if (!ok) {
+    Log::Error("screenshot " + png.string() + " failed: " + SDL_GetError());
+  } else {
+    Log::Info("screenshot saved to " + png.string());
+  }
+  SDL_FreeSurface(shot);
+  return ok;
+}
+
+bool SdlApp::RunFrame() {
+  if (!ok()) return false;
+  world_.statics<InputState>().BeginFrame();
+  SDL_Event e;
+  while (SDL_PollEvent(&e) != 0) HandleEvent(e);
+  UpdateScreenSize();
+
+  uint64_t now = SDL_GetPerformanceCounter();
+  double real = double(now - lastCounter_) / double(SDL_GetPerformanceFrequency());
+  lastCounter_ = now;
+  double delta = options_.headless ? options_.headlessDelta : (frames_ == 0 ? kFrameCap : real);
+
+  world_.Step(delta, [this] {
+    graphics_->Clear(options_.clearColor);
+    DrawPasses::DrawAll(*graphics_);
+  });
+  if (pendingScreenshot_) {
+    std::filesystem::path path = *pendingScreenshot_;
+    pendingScreenshot_.reset();
+    lastScreenshot_.reset();
+    if (SaveScreenshot(path)) lastScreenshot_ = path;
+  }
+  SDL_RenderPresent(renderer_);
+  if (!firstPresent_) firstPresent_ = std::chrono::steady_clock::now();
+  ++frames_;
+
+  if (!options_.headless && !vsyncActive_ && options_.capFrameRate) {
+    // Without vsync nothing paces the loop; keep it near 60 frames a second instead of spinning.
+    double spent = double(SDL_GetPerformanceCounter() - lastCounter_) / double(SDL_GetPerformanceFrequency());
+    if (spent < kFrameCap) SDL_Delay(uint32_t((kFrameCap - spent) * 1000.0));
+  }
+  return !quit_;
+}
+
+void SdlApp::Run(std::optional<long> maxFrames) {
+  while (!maxFrames || frames_ < *maxFrames) {
+    if (!RunFrame()) break;
+  }
+}

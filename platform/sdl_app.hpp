@@ -1,0 +1,121 @@
+// The frame loop over SDL: the window (or an offscreen surface when headless), events into the input
+// state, the world's step, the registered draw passes and the present.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.hpp"
+#include "platform/world.hpp"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+union SDL_Event;
+class SdlGraphics;
+
+// Where a draw pass goes among the others: lower first.
+namespace DrawPriority {
+constexpr int Scene = 0;      // the cameras' sprites, lines, texts and particles
+constexpr int Ui = 100;       // the screen-space canvas
+constexpr int Overlay = 200;  // full-screen things above the UI (advertisements, fades)
+}  // namespace DrawPriority
+
+using DrawPass = std::function<void(Graphics&)>;
+
+// The current world's draw passes, run every frame after the clear. They live in the world's statics,
+// so a test's world starts with none.
+namespace DrawPasses {
+// Lower priorities draw first; equal ones in the order added. Returns the id that Remove takes.
+uint64_t Add(int priority, DrawPass pass);
+// Safe while drawing: a pass removed by an earlier one this frame is not run.
+void Remove(uint64_t id);
+void DrawAll(Graphics& g);
+size_t count();
+}  // namespace DrawPasses
+
+struct SdlAppOptions {
+  bool headless = false;  // no window: an offscreen surface, the software renderer, dummy audio
+  int width = 540;        // window size in points, or the offscreen size in pixels
+  int height = 960;
+  std::string title = "match3";
+  std::filesystem::path spriteDir;      // sprites are looked up here
+  std::filesystem::path fontDir;        // fonts here first, then the system's
+  std::filesystem::path screenshotDir;  // where F12 saves; the current folder when empty
+  bool vsync = true;
+  bool capFrameRate = true;  // without vsync, wait out the rest of a 1/60 s frame
+  double headlessDelta = 1.0 / 60.0;
+  Color clearColor = {0, 0, 0, 1};
+};
+
+class SdlApp {
+ public:
+  // Starts SDL and opens the window or the offscreen target; check ok() before running.
+  SdlApp(World& world, SdlAppOptions options);
+  ~SdlApp();
+  SdlApp(const SdlApp&) = delete;
+  SdlApp& operator=(const SdlApp&) = delete;
+
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+  bool headless() const { return options_.headless; }
+
+  Graphics& graphics();
+  // The renderer's name ("software", "opengl", ...).
+  std::string rendererName() const;
+  bool vsync() const { return vsyncActive_; }
+
+  // The world's draw passes (the same as DrawPasses::Add).
+  static uint64_t AddDrawPass(int priority, DrawPass pass) { return DrawPasses::Add(priority, std::move(pass)); }
+
+  // One frame: events into the input state, the world's step with the draw passes, present.
+  // False once the window was closed (or RequestQuit was called).
+  bool RunFrame();
+  // Frames until the window closes, or `maxFrames` of them when given.
+  void Run(std::optional<long> maxFrames = std::nullopt);
+  void RequestQuit() { quit_ = true; }
+  bool quitRequested() const { return quit_; }
+
+  // The next frame, once drawn and before it is presented, is saved as a PNG at `png`.
+  void RequestScreenshot(std::filesystem::path png);
+  // The outcome of the last requested screenshot: its path when written, none when it failed.
+  const std::optional<std::filesystem::path>& lastScreenshot() const { return lastScreenshot_; }
+  // Writes what is drawn right now (call between drawing and presenting).
+  bool SaveScreenshot(const std::filesystem::path& png);
+
+  long frameCount() const { return frames_; }
+  // When the first frame was presented; none before.
+  std::optional<std::chrono::steady_clock::time_point> firstPresent() const { return firstPresent_; }
+
+ private:
+  void HandleEvent(const SDL_Event& e);
+  void UpdateScreenSize();
+  void SetPaused(bool paused);
+  void ToggleFullscreen();
+  Vec2 WindowToPixels(float x, float y) const;
+  std::filesystem::path NextScreenshotPath() const;
+
+  World& world_;
+  SdlAppOptions options_;
+  std::string error_;
+  uint32_t subsystems_ = 0;
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* target_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<SdlGraphics> graphics_;
+  bool vsyncActive_ = false;
+  bool quit_ = false;
+  bool paused_ = false;
+  bool fullscreen_ = false;
+  long frames_ = 0;
+  uint64_t lastCounter_ = 0;
+  std::optional<std::filesystem::path> pendingScreenshot_;
+  std::optional<std::filesystem::path> lastScreenshot_;
+  std::optional<std::chrono::steady_clock::time_point> firstPresent_;
+};

@@ -1,0 +1,378 @@
+// The drawing device over an SDL renderer: rasterised SVG and PNG sprites, text and triangles.
+#include "platform/sdl_graphics.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "platform/log.hpp"
+
+namespace {
+constexpr int kMaxRasterEdge = 4096;
+constexpr int kMaxFontSize = 512;
+const Color kPlaceholder = {1, 0, 1, 1};
+
+Uint8 Channel(float v) { return Uint8(std::lround(Mathf::Clamp01(v) * 255.f)); }
+SDL_Color ToSdl(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
+
+bool EndsWith(const std::string& s, const char* suffix) {
+  std::string tail(suffix);
+  if (s.size() < tail.size()) return false;
+  return std::equal(tail.rbegin(), tail.rend(), s.rbegin(),
+                    [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); });
+}
+
+const char* FontFile(FontFace face) { return face == FontFace::Display ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf"; }
+
+Vec2 Rotate(Vec2 p, Vec2 about, float degrees) {
+  float r = degrees * Mathf::Deg2Rad;
+  float c = std::cos(r), s = std::sin(r);
+  Vec2 d = p - about;
+  return about + Vec2{d.x * c - d.y * s, d.x * s + d.y * c};
+}
+}  // namespace
+
+struct SdlGraphics::SourceFile {
+  bool missing = true;
+  bool svg = false;
+  std::string bytes;
+  float width = 0;  // intrinsic size
+  float height = 0;
+};
+
+SdlGraphics::SdlGraphics(SDL_Renderer* renderer, std::filesystem::path spriteDir, std::filesystem::path fontDir)
+    : SdlGraphics(renderer, std::move(spriteDir), std::move(fontDir), Limits{}) {}
+
+SdlGraphics::SdlGraphics(SDL_Renderer* renderer, std::filesystem::path spriteDir, std::filesystem::path fontDir,
+                         Limits limits)
+    : renderer_(renderer), spriteDir_(std::move(spriteDir)), fontDir_(std::move(fontDir)), limits_(limits) {
+  limits_.spriteTextures = std::max<size_t>(1, limits_.spriteTextures);
+  limits_.textTextures = std::max<size_t>(1, limits_.textTextures);
+  limits_.fonts = std::max<size_t>(1, limits_.fonts);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  ttfReady_ = TTF_Init() == 0;
+  if (!ttfReady_) Log::Warning(std::string("text is unavailable: ") + TTF_GetError());
+}
+
+SdlGraphics::~SdlGraphics() {
+  ClearCaches();
+  if (ttfReady_) TTF_Quit();
+}
+
+void SdlGraphics::ClearCaches() {
+  sprites_.Clear([](SDL_Texture* t) { SDL_DestroyTexture(t); });
+  texts_.Clear([](SDL_Texture* t) { SDL_DestroyTexture(t); });
+  for (auto& [key, open] : fonts_) TTF_CloseFont(open.font);
+  fonts_.clear();
+  fontUse_.clear();
+}
+
+int SdlGraphics::width() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return w;
+}
+
+int SdlGraphics::height() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return h;
+}
+
+int SdlGraphics::SizeBucket(float pixels) {
+  int n = std::max(1, int(std::ceil(pixels - 1e-3f)));
+  if (n >= kMaxRasterEdge) return kMaxRasterEdge;
+  // Steps of about an eighth of the size: at most 12.5% oversampling, and a chip that pulses by a
+  // few percent stays on one texture.
+  int step = std::max(4, int(std::bit_floor(unsigned(n))) / 8);
+  return std::min(kMaxRasterEdge, (n + step - 1) / step * step);
+}
+
+SdlGraphics::SourceFile* SdlGraphics::Source(const std::string& sprite) {
+  auto found = sources_.find(sprite);
+  if (found != sources_.end()) return found->second.get();
+  auto source = std::make_unique<SourceFile>();
+  std::filesystem::path path = spriteDir_ / sprite;
+  std::string problem;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    problem = "not found at " + path.string();
+  } else {
+    std::ostringstream data;
+    data << in.rdbuf();
+    source->bytes = data.str();
+    source->svg = EndsWith(sprite, ".svg");
+  }
+  if (problem.empty() && source->svg && source->bytes.find("<svg") == std::string::npos) {
+    // Checked here because the decoder leaks what it parsed when it gives up on a file.
+    problem = "is not an SVG picture";
+  } else if (problem.empty()) {
+    // The intrinsic size comes from the decoder itself, so it agrees with what it rasterises later.
+    SDL_RWops* rw = SDL_RWFromConstMem(source->bytes.data(), int(source->bytes.size()));
+    SDL_Surface* probe = source->svg ? IMG_LoadSVG_RW(rw) : IMG_Load_RW(rw, 0);
+    SDL_RWclose(rw);
+    if (probe == nullptr || probe->w <= 0 || probe->h <= 0) {
+      problem = "cannot be read (" + std::string(IMG_GetError()) + ")";
+    } else {
+      source->width = float(probe->w);
+      source->height = float(probe->h);
+      source->missing = false;
+    }
+    if (probe != nullptr) SDL_FreeSurface(probe);
+  }
+  if (source->missing) {
+    source->bytes.clear();
+    if (warned_.insert(sprite).second) Log::Warning("sprite \"" + sprite + "\" " + problem + "; drawing a placeholder");
+  }
+  return sources_.emplace(sprite, std::move(source)).first->second.get();
+}
+
+Vec2 SdlGraphics::SpriteSize(const std::string& sprite) {
+  SourceFile* source = Source(sprite);
+  return source->missing ? Vec2{} : Vec2{source->width, source->height};
+}
+
+const SdlGraphics::CachedTexture* SdlGraphics::SpriteTexture(const std::string& sprite, float pixelW, float pixelH) {
+  SourceFile* source = Source(sprite);
+  if (source->missing) return nullptr;
+  SpriteKey key{sprite, 0, 0};
+  if (source->svg) {
+    // One uniform scale that covers the wanted box; the stretch to a different aspect happens when
+    // the texture is drawn.
+    float scale = std::max(pixelW / source->width, pixelH / source->height);
+    key.width = SizeBucket(source->width * scale);
+    key.height =
+        std::clamp(int(std::ceil(source->height * float(key.width) / source->width - 1e-3f)), 1, kMaxRasterEdge);
+  }
+  if (CachedTexture* hit = sprites_.Find(key)) return hit;
+
+  SDL_RWops* rw = SDL_RWFromConstMem(source->bytes.data(), int(source->bytes.size()));
+  SDL_Surface* surface = source->svg ? IMG_LoadSizedSVG_RW(rw, key.width, key.height) : IMG_Load_RW(rw, 0);
+  SDL_RWclose(rw);
+  if (surface == nullptr) {
+    if (warned_.insert(sprite).second) Log::Warning("sprite \"" + sprite + "\" failed to rasterise: " + IMG_GetError());
+    return nullptr;
+  }
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  CachedTexture entry{texture, surface->w, surface->h};
+  SDL_FreeSurface(surface);
+  if (texture == nullptr) {
+    if (warned_.insert(sprite).second) Log::Warning("sprite \"" + sprite + "\" has no texture: " + SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  CachedTexture* stored = sprites_.Insert(key, entry, limits_.spriteTextures, evicted_);
+  for (SDL_Texture* t : evicted_) SDL_DestroyTexture(t);
+  evicted_.clear();
+  return stored;
+}
+
+void SdlGraphics::DrawPlaceholder(Rect dest, float degrees, Vec2 pivot) {
+  Vec2 about{dest.x + pivot.x * dest.width, dest.y + pivot.y * dest.height};
+  Vec2 a = Rotate({dest.x, dest.y}, about, degrees);
+  Vec2 b = Rotate({dest.x + dest.width, dest.y}, about, degrees);
+  Vec2 c = Rotate({dest.x + dest.width, dest.y + dest.height}, about, degrees);
+  Vec2 d = Rotate({dest.x, dest.y + dest.height}, about, degrees);
+  DrawTriangles({{a, kPlaceholder},
+                 {b, kPlaceholder},
+                 {c, kPlaceholder},
+                 {a, kPlaceholder},
+                 {c, kPlaceholder},
+                 {d, kPlaceholder}});
+}
+
+void SdlGraphics::DrawSprite(const std::string& sprite, Rect dest, float degrees, Vec2 pivot, Color color, bool flipX,
+                             bool flipY) {
+  // A negative extent is a mirror, as a negative scale is in the scene.
+  if (dest.width < 0) {
+    dest.x += dest.width;
+    dest.width = -dest.width;
+    pivot.x = 1 - pivot.x;
+    flipX = !flipX;
+  }
+  if (dest.height < 0) {
+    dest.y += dest.height;
+    dest.height = -dest.height;
+    pivot.y = 1 - pivot.y;
+    flipY = !flipY;
+  }
+  if (dest.width <= 0 || dest.height <= 0 || color.a <= 0) return;
+  const CachedTexture* tex = SpriteTexture(sprite, dest.width, dest.height);
+  if (tex == nullptr) {
+    DrawPlaceholder(dest, degrees, pivot);
+    return;
+  }
+  SDL_Color tint = ToSdl(color);
+  SDL_SetTextureColorMod(tex->texture, tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(tex->texture, tint.a);
+  SDL_FRect d{dest.x, FlipY(dest.y + dest.height), dest.width, dest.height};
+  if (degrees == 0 && !flipX && !flipY) {
+    SDL_RenderCopyF(renderer_, tex->texture, nullptr, &d);
+    return;
+  }
+  // SDL turns clockwise on a y-down screen, which is the same sense as anticlockwise with y up
+  // negated.
+  SDL_FPoint center{pivot.x * dest.width, (1 - pivot.y) * dest.height};
+  int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+  SDL_RenderCopyExF(renderer_, tex->texture, nullptr, &d, -double(degrees), &center, SDL_RendererFlip(flip));
+}
+
+void SdlGraphics::DrawSpriteSliced(const std::string& sprite, Rect dest, Rect border, float borderScale, Color color) {
+  if (dest.width <= 0 || dest.height <= 0 || color.a <= 0) return;
+  SourceFile* source = Source(sprite);
+  if (source->missing) {
+    DrawPlaceholder(dest, 0, {0, 0});
+    return;
+  }
+  float left = std::max(0.f, border.x), bottom = std::max(0.f, border.y);
+  float right = std::max(0.f, border.width), top = std::max(0.f, border.height);
+  // Borders wider than the panel shrink together, as the corners of a too small panel would.
+  float scale = borderScale > 0 ? borderScale : 1;
+  if ((left + right) * scale > dest.width) scale = dest.width / (left + right);
+  if ((bottom + top) * scale > dest.height) scale = dest.height / (bottom + top);
+  // Rasterised so that the corners land one texel per screen pixel.
+  const CachedTexture* tex = SpriteTexture(sprite, source->width * scale, source->height * scale);
+  if (tex == nullptr) {
+    DrawPlaceholder(dest, 0, {0, 0});
+    return;
+  }
+  SDL_Color tint = ToSdl(color);
+  SDL_SetTextureColorMod(tex->texture, tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(tex->texture, tint.a);
+
+  float kx = float(tex->width) / source->width, ky = float(tex->height) / source->height;
+  // Texture columns and rows (rows top-down, as SDL has them).
+  int sx[4] = {0, int(std::lround(left * kx)), tex->width - int(std::lround(right * kx)), tex->width};
+  int sy[4] = {0, int(std::lround(top * ky)), tex->height - int(std::lround(bottom * ky)), tex->height};
+  sx[2] = std::max(sx[1], sx[2]);
+  sy[2] = std::max(sy[1], sy[2]);
+  float top0 = FlipY(dest.y + dest.height);
+  float dx[4] = {dest.x, dest.x + left * scale, dest.x + dest.width - right * scale, dest.x + dest.width};
+  float dy[4] = {top0, top0 + top * scale, top0 + dest.height - bottom * scale, top0 + dest.height};
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      SDL_Rect s{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
+      SDL_FRect d{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
+      if (s.w <= 0 || s.h <= 0 || d.w <= 0 || d.h <= 0) continue;
+      SDL_RenderCopyF(renderer_, tex->texture, &s, &d);
+    }
+  }
+}
+
+TTF_Font* SdlGraphics::Font(FontFace face, int size) {
+  if (!ttfReady_) return nullptr;
+  FontKey key{int(face), size};
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) {
+    fontUse_.splice(fontUse_.begin(), fontUse_, it->second.use);
+    return it->second.font;
+  }
+  const char* file = FontFile(face);
+  TTF_Font* font = nullptr;
+  std::vector<std::filesystem::path> places;
+  if (!fontDir_.empty()) places.push_back(fontDir_ / file);
+  places.push_back(std::filesystem::path("/usr/share/fonts/truetype/dejavu") / file);
+  for (const auto& place : places) {
+    std::error_code ec;
+    if (!std::filesystem::exists(place, ec)) continue;
+    font = TTF_OpenFont(place.string().c_str(), size);
+    if (font != nullptr) break;
+  }
+  if (font == nullptr) {
+    if (warned_.insert(std::string("font:") + file).second)
+      Log::Warning(std::string("font \"") + file + "\" not found; text is not drawn");
+    return nullptr;
+  }
+  if (fontUse_.size() >= limits_.fonts) {
+    FontKey old = fontUse_.back();
+    fontUse_.pop_back();
+    // Text textures made with that font stay valid: they are plain pixels by now.
+    TTF_CloseFont(fonts_[old].font);
+    fonts_.erase(old);
+  }
+  fontUse_.push_front(key);
+  fonts_[key] = OpenFont{font, fontUse_.begin()};
+  return font;
+}
+
+const SdlGraphics::CachedTexture* SdlGraphics::TextTexture(const std::string& utf8, FontFace face, int size) {
+  // Colour is not part of the key: white glyphs are tinted when drawn, so a label that fades or
+  // flashes keeps one texture.
+  TextKey key{utf8, int(face), size};
+  if (CachedTexture* hit = texts_.Find(key)) return hit;
+  TTF_Font* font = Font(face, size);
+  if (font == nullptr) return nullptr;
+  SDL_Surface* surface = TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+  if (surface == nullptr) return nullptr;
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  CachedTexture entry{texture, surface->w, surface->h};
+  SDL_FreeSurface(surface);
+  if (texture == nullptr) return nullptr;
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  CachedTexture* stored = texts_.Insert(key, entry, limits_.textTextures, evicted_);
+  for (SDL_Texture* t : evicted_) SDL_DestroyTexture(t);
+  evicted_.clear();
+  return stored;
+}
+
+void SdlGraphics::DrawText(const std::string& utf8, FontFace face, float pixelHeight, Vec2 anchor, TextAlign align,
+                           Color color, float degrees) {
+  if (utf8.empty() || color.a <= 0 || pixelHeight <= 0) return;
+  int size = std::clamp(int(std::lround(pixelHeight)), 1, kMaxFontSize);
+  const CachedTexture* tex = TextTexture(utf8, face, size);
+  if (tex == nullptr) return;
+  float w = float(tex->width), h = float(tex->height);
+  float left = align == TextAlign::Left ? anchor.x : (align == TextAlign::Center ? anchor.x - w / 2 : anchor.x - w);
+  SDL_FRect d{left, FlipY(anchor.y) - h / 2, w, h};
+  SDL_Color tint = ToSdl(color);
+  SDL_SetTextureColorMod(tex->texture, tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(tex->texture, tint.a);
+  if (degrees == 0) {
+    SDL_RenderCopyF(renderer_, tex->texture, nullptr, &d);
+    return;
+  }
+  SDL_FPoint center{anchor.x - left, h / 2};
+  SDL_RenderCopyExF(renderer_, tex->texture, nullptr, &d, -double(degrees), &center, SDL_FLIP_NONE);
+}
+
+float SdlGraphics::MeasureText(const std::string& utf8, FontFace face, float pixelHeight) {
+  if (utf8.empty() || pixelHeight <= 0) return 0;
+  int size = std::clamp(int(std::lround(pixelHeight)), 1, kMaxFontSize);
+  if (CachedTexture* hit = texts_.Find(TextKey{utf8, int(face), size})) return float(hit->width);
+  TTF_Font* font = Font(face, size);
+  int w = 0, h = 0;
+  if (font == nullptr || TTF_SizeUTF8(font, utf8.c_str(), &w, &h) != 0) {
+    // Without a font, a rough width keeps layouts from collapsing.
+    size_t codepoints = size_t(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    return 0.55f * float(size) * float(codepoints);
+  }
+  return float(w);
+}
+
+void SdlGraphics::DrawTriangles(const std::vector<Vertex>& vertices) {
+  size_t n = vertices.size() - vertices.size() % 3;
+  if (n == 0) return;
+  vertexBuffer_.resize(n);
+  float h = float(height());
+  for (size_t i = 0; i < n; ++i) {
+    const Vertex& v = vertices[i];
+    vertexBuffer_[i] = SDL_Vertex{SDL_FPoint{v.position.x, h - v.position.y}, ToSdl(v.color), SDL_FPoint{0, 0}};
+  }
+  SDL_RenderGeometry(renderer_, nullptr, vertexBuffer_.data(), int(n), nullptr, 0);
+}
+
+void SdlGraphics::Clear(Color color) {
+  SDL_Color c = ToSdl(color);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  SDL_RenderClear(renderer_);
+}

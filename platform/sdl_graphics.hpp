@@ -1,0 +1,161 @@
+// The drawing device over an SDL renderer: rasterised SVG and PNG sprites, text and triangles.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/graphics.hpp"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Vertex;
+struct _TTF_Font;
+
+// Everything here is in screen pixels with the origin bottom-left and y up; the flip to SDL's
+// top-left pixels happens in this class only. Sprites and texts are cached as textures, each cache
+// bounded and evicted least recently used first, so the same frame drawn again costs no rasterising.
+class SdlGraphics final : public Graphics {
+ public:
+  struct Limits {
+    size_t spriteTextures = 256;  // (file, raster size) pairs kept
+    size_t textTextures = 512;    // (string, face, size) runs kept
+    size_t fonts = 24;            // (face, size) fonts kept open
+  };
+
+  // Draws through `renderer`, which the caller owns and keeps alive longer than this object.
+  // Sprite names are looked up in `spriteDir`; fonts first in `fontDir`, then in the system's
+  // DejaVu folder.
+  SdlGraphics(SDL_Renderer* renderer, std::filesystem::path spriteDir, std::filesystem::path fontDir = {});
+  SdlGraphics(SDL_Renderer* renderer, std::filesystem::path spriteDir, std::filesystem::path fontDir, Limits limits);
+  ~SdlGraphics() override;
+  SdlGraphics(const SdlGraphics&) = delete;
+  SdlGraphics& operator=(const SdlGraphics&) = delete;
+
+  int width() const override;
+  int height() const override;
+
+  void DrawSprite(const std::string& sprite, Rect dest, float degrees, Vec2 pivot, Color color, bool flipX = false,
+                  bool flipY = false) override;
+  void DrawSpriteSliced(const std::string& sprite, Rect dest, Rect border, float borderScale, Color color) override;
+  void DrawText(const std::string& utf8, FontFace face, float pixelHeight, Vec2 anchor, TextAlign align, Color color,
+                float degrees = 0) override;
+  float MeasureText(const std::string& utf8, FontFace face, float pixelHeight) override;
+  void DrawTriangles(const std::vector<Vertex>& vertices) override;
+  void Clear(Color color) override;
+
+  // Drops every texture and font, e.g. after the renderer lost its device.
+  void ClearCaches();
+
+  size_t spriteTextureCount() const { return sprites_.size(); }
+  size_t textTextureCount() const { return texts_.size(); }
+  // The intrinsic size of a sprite file (SVG user units or PNG pixels); zero when it cannot be read.
+  Vec2 SpriteSize(const std::string& sprite);
+
+  // The raster edge used for a wanted edge of `pixels`: rounded up to a bucket so that small size
+  // changes (a pulsing chip) reuse one texture.
+  static int SizeBucket(float pixels);
+
+ private:
+  struct SourceFile;
+  struct CachedTexture {
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+  };
+  // A bounded map whose least recently used entries go first; the caller frees what falls out.
+  template <class Key, class Hash>
+  class Lru {
+   public:
+    CachedTexture* Find(const Key& key) {
+      auto it = index_.find(key);
+      if (it == index_.end()) return nullptr;
+      order_.splice(order_.begin(), order_, it->second);
+      return &it->second->second;
+    }
+    CachedTexture* Insert(const Key& key, CachedTexture value, size_t limit, std::vector<SDL_Texture*>& evicted) {
+      while (!order_.empty() && order_.size() >= limit) {
+        evicted.push_back(order_.back().second.texture);
+        index_.erase(order_.back().first);
+        order_.pop_back();
+      }
+      order_.emplace_front(key, value);
+      index_[key] = order_.begin();
+      return &order_.front().second;
+    }
+    template <class Free>
+    void Clear(Free free) {
+      for (auto& entry : order_) free(entry.second.texture);
+      order_.clear();
+      index_.clear();
+    }
+    size_t size() const { return order_.size(); }
+
+   private:
+    std::list<std::pair<Key, CachedTexture>> order_;
+    std::unordered_map<Key, typename std::list<std::pair<Key, CachedTexture>>::iterator, Hash> index_;
+  };
+  struct SpriteKey {
+    std::string file;
+    int width;
+    int height;
+    bool operator==(const SpriteKey&) const = default;
+  };
+  struct SpriteKeyHash {
+    size_t operator()(const SpriteKey& k) const {
+      return std::hash<std::string>()(k.file) ^ (size_t(k.width) * 0x9E3779B1u + size_t(k.height) * 0x85EBCA77u);
+    }
+  };
+  struct TextKey {
+    std::string text;
+    int face;
+    int size;
+    bool operator==(const TextKey&) const = default;
+  };
+  struct TextKeyHash {
+    size_t operator()(const TextKey& k) const {
+      return std::hash<std::string>()(k.text) ^ (size_t(k.face) * 0x9E3779B1u + size_t(k.size) * 0x85EBCA77u);
+    }
+  };
+  struct FontKey {
+    int face;
+    int size;
+    bool operator==(const FontKey&) const = default;
+  };
+  struct FontKeyHash {
+    size_t operator()(const FontKey& k) const { return std::hash<int>()(k.face * 4099 + k.size); }
+  };
+
+  SourceFile* Source(const std::string& sprite);
+  // A texture of `sprite` rasterised to cover at least `pixelW` x `pixelH`; null when missing.
+  const CachedTexture* SpriteTexture(const std::string& sprite, float pixelW, float pixelH);
+  const CachedTexture* TextTexture(const std::string& utf8, FontFace face, int size);
+  _TTF_Font* Font(FontFace face, int size);
+  void DrawPlaceholder(Rect dest, float degrees, Vec2 pivot);
+  float FlipY(float y) const { return float(height()) - y; }
+
+  SDL_Renderer* renderer_;
+  std::filesystem::path spriteDir_;
+  std::filesystem::path fontDir_;
+  Limits limits_;
+  std::unordered_map<std::string, std::unique_ptr<SourceFile>> sources_;
+  std::set<std::string> warned_;
+  Lru<SpriteKey, SpriteKeyHash> sprites_;
+  Lru<TextKey, TextKeyHash> texts_;
+  std::vector<SDL_Texture*> evicted_;
+  struct OpenFont {
+    _TTF_Font* font = nullptr;
+    std::list<FontKey>::iterator use;
+  };
+  std::unordered_map<FontKey, OpenFont, FontKeyHash> fonts_;
+  std::list<FontKey> fontUse_;
+  std::vector<SDL_Vertex> vertexBuffer_;
+  bool ttfReady_ = false;
+};

@@ -1,0 +1,284 @@
+// The SDL drawing device, checked by the pixels it leaves in an offscreen software target.
+#include "platform/sdl_graphics.hpp"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/log.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+// Top-left red, top-right green, bottom half blue: every turn and mirror shows.
+const char* kQuadrants =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='32' height='32'>"
+    "<rect x='0' y='0' width='16' height='16' fill='#ff0000'/>"
+    "<rect x='16' y='0' width='16' height='16' fill='#00ff00'/>"
+    "<rect x='0' y='16' width='32' height='16' fill='#0000ff'/></svg>";
+const char* kWhite =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='32' height='32'>"
+    "<rect width='32' height='32' fill='#ffffff'/></svg>";
+// A 30 x 30 panel with a red border of 10 around a white middle.
+const char* kFrame =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='30' height='30'>"
+    "<rect width='30' height='30' fill='#ff0000'/>"
+    "<rect x='10' y='10' width='10' height='10' fill='#ffffff'/></svg>";
+
+class OffscreenTarget : public ::testing::Test {
+ protected:
+  static constexpr int kSize = 64;
+
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("m3_gfx_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    Write("quadrants.svg", kQuadrants);
+    Write("white.svg", kWhite);
+    Write("frame.svg", kFrame);
+    Write("broken.svg", "this is not a picture");
+    SDL_Surface* green = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(green, nullptr, SDL_MapRGBA(green->format, 0, 255, 0, 255));
+    IMG_SavePNG(green, (dir_ / "green.png").string().c_str());
+    SDL_FreeSurface(green);
+    MakeTarget(kSize, SdlGraphics::Limits{});
+  }
+
+  void MakeTarget(int size, SdlGraphics::Limits limits) {
+    gfx_.reset();
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (surface_ != nullptr) SDL_FreeSurface(surface_);
+    size_ = size;
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(surface_, nullptr);
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    ASSERT_NE(renderer_, nullptr);
+    gfx_ = std::make_unique<SdlGraphics>(renderer_, dir_, fs::path{}, limits);
+    gfx_->Clear({0, 0, 0, 1});
+  }
+
+  void TearDown() override {
+    gfx_.reset();
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (surface_ != nullptr) SDL_FreeSurface(surface_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  void Write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+
+  // The pixel at x and y in our own space (y up from the bottom row).
+  Rgba At(int x, int yUp) {
+    std::vector<uint8_t> px(size_t(size_) * size_ * 4);
+    EXPECT_EQ(SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), size_ * 4), 0);
+    size_t i = (size_t(size_ - 1 - yUp) * size_ + size_t(x)) * 4;
+    return {px[i], px[i + 1], px[i + 2], px[i + 3]};
+  }
+  // Every pixel, rows top-down as the image has them.
+  std::vector<Rgba> Image() {
+    std::vector<uint8_t> px(size_t(size_) * size_ * 4);
+    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), size_ * 4);
+    std::vector<Rgba> out;
+    for (size_t i = 0; i < px.size(); i += 4) out.push_back({px[i], px[i + 1], px[i + 2], px[i + 3]});
+    return out;
+  }
+
+  fs::path dir_;
+  int size_ = 0;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<SdlGraphics> gfx_;
+};
+
+void ExpectColor(Rgba got, Rgba want, int tolerance, const std::string& where) {
+  EXPECT_NEAR(got.r, want.r, tolerance) << where;
+  EXPECT_NEAR(got.g, want.g, tolerance) << where;
+  EXPECT_NEAR(got.b, want.b, tolerance) << where;
+}
+
+const Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255},
+    kWhiteRgba{255, 255, 255, 255}, kMagenta{255, 0, 255, 255};
+
+TEST_F(OffscreenTarget, TriangleAtTheBottomLeftOfOurSpaceIsAtTheBottomOfTheImage) {
+  gfx_->DrawTriangles({{{0, 0}, {1, 0, 0, 1}}, {{32, 0}, {1, 0, 0, 1}}, {{0, 32}, {1, 0, 0, 1}}});
+  std::vector<Rgba> img = Image();
+  ExpectColor(img[size_t(kSize - 3) * kSize + 3], kRed, 2, "bottom-left of the image");
+  ExpectColor(img[size_t(2) * kSize + 3], kBlack, 2, "top-left of the image");
+  ExpectColor(img[size_t(kSize - 3) * kSize + kSize - 3], kBlack, 2, "bottom-right of the image");
+}
+
+TEST_F(OffscreenTarget, LaterDrawsCoverEarlierAndAlphaBlends) {
+  gfx_->DrawSprite("white.svg", {0, 0, 64, 64}, 0, {0.5f, 0.5f}, Color::White());
+  gfx_->DrawTriangles({{{0, 0}, {1, 0, 0, 1}}, {{64, 0}, {1, 0, 0, 1}}, {{0, 64}, {1, 0, 0, 1}}});
+  gfx_->DrawTriangles({{{64, 64}, {0, 0, 1, 0.5f}}, {{0, 64}, {0, 0, 1, 0.5f}}, {{64, 0}, {0, 0, 1, 0.5f}}});
+  ExpectColor(At(4, 4), kRed, 2, "opaque red over white");
+  ExpectColor(At(60, 60), {128, 128, 255, 255}, 6, "half blue over white");
+}
+
+struct Orientation {
+  const char* name;
+  float degrees;
+  bool flipX, flipY;
+  Rgba topLeft, topRight, bottomLeft, bottomRight;
+};
+
+TEST_F(OffscreenTarget, SpritesKeepTheirOrientationUnderTurnsAndMirrors) {
+  const Orientation cases[] = {
+      {"upright", 0, false, false, kRed, kGreen, kBlue, kBlue},
+      {"mirrored in x", 0, true, false, kGreen, kRed, kBlue, kBlue},
+      {"mirrored in y", 0, false, true, kBlue, kBlue, kRed, kGreen},
+      {"half turn", 180, false, false, kBlue, kBlue, kGreen, kRed},
+      // Anticlockwise: the top edge goes to the left.
+      {"quarter turn", 90, false, false, kGreen, kBlue, kRed, kBlue},
+  };
+  for (const Orientation& c : cases) {
+    gfx_->Clear({0, 0, 0, 1});
+    gfx_->DrawSprite("quadrants.svg", {16, 16, 32, 32}, c.degrees, {0.5f, 0.5f}, Color::White(), c.flipX, c.flipY);
+    std::string name = c.name;
+    ExpectColor(At(24, 40), c.topLeft, 40, name + ": top-left");
+    ExpectColor(At(40, 40), c.topRight, 40, name + ": top-right");
+    ExpectColor(At(24, 24), c.bottomLeft, 40, name + ": bottom-left");
+    ExpectColor(At(40, 24), c.bottomRight, 40, name + ": bottom-right");
+    ExpectColor(At(8, 8), kBlack, 2, name + ": outside");
+  }
+  // Turning about the bottom-left corner instead of the middle swings the sprite left of it.
+  gfx_->Clear({0, 0, 0, 1});
+  gfx_->DrawSprite("quadrants.svg", {32, 16, 16, 16}, 90, {0, 0}, Color::White());
+  EXPECT_GT(At(24, 20).b + At(24, 20).r + At(24, 20).g, 200) << "left of the pivot";
+  ExpectColor(At(40, 24), kBlack, 2, "where it was before the turn");
+}
+
+TEST_F(OffscreenTarget, TintMultipliesTheSpriteColourAndAlpha) {
+  gfx_->DrawSprite("white.svg", {0, 0, 32, 64}, 0, {0.5f, 0.5f}, {1, 0.5f, 0, 1});
+  gfx_->DrawSprite("white.svg", {32, 0, 32, 32}, 0, {0.5f, 0.5f}, {1, 1, 1, 0.5f});
+  gfx_->DrawSprite("green.png", {32, 32, 32, 32}, 0, {0.5f, 0.5f}, {1, 1, 1, 1});
+  ExpectColor(At(16, 32), {255, 128, 0, 255}, 3, "orange tint");
+  ExpectColor(At(48, 16), {128, 128, 128, 255}, 3, "half transparent white over black");
+  ExpectColor(At(48, 48), kGreen, 2, "a PNG sprite");
+}
+
+TEST_F(OffscreenTarget, NineSliceKeepsTheBorderWidth) {
+  // Stretched plainly, the 10-pixel border of a 30-pixel panel would be 21 pixels wide at 64.
+  gfx_->DrawSpriteSliced("frame.svg", {0, 12, 64, 40}, {10, 10, 10, 10}, 1, Color::White());
+  ExpectColor(At(5, 32), kRed, 40, "left border");
+  ExpectColor(At(13, 32), kWhiteRgba, 40, "just inside the left border");
+  ExpectColor(At(50, 32), kWhiteRgba, 40, "just inside the right border");
+  ExpectColor(At(58, 32), kRed, 40, "right border");
+  ExpectColor(At(32, 16), kRed, 40, "bottom border");
+  ExpectColor(At(32, 23), kWhiteRgba, 40, "just above the bottom border");
+  ExpectColor(At(32, 4), kBlack, 2, "below the panel");
+  // A border scale doubles the border on screen.
+  gfx_->Clear({0, 0, 0, 1});
+  gfx_->DrawSpriteSliced("frame.svg", {0, 0, 64, 64}, {10, 10, 10, 10}, 2, Color::White());
+  ExpectColor(At(17, 32), kRed, 40, "doubled left border");
+  ExpectColor(At(23, 32), kWhiteRgba, 40, "inside the doubled border");
+}
+
+TEST_F(OffscreenTarget, TextDrawsAboutItsMeasuredWidthAroundTheAnchor) {
+  MakeTarget(128, SdlGraphics::Limits{});
+  float measured = gfx_->MeasureText("Hello", FontFace::Text, 24);
+  if (measured <= 0 || !fs::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) GTEST_SKIP() << "no font";
+  EXPECT_GT(measured, 30);
+  EXPECT_GT(gfx_->MeasureText("Hello Hello", FontFace::Text, 24), 2 * measured);
+  gfx_->DrawText("Hello", FontFace::Text, 24, {64, 80}, TextAlign::Center, {1, 0, 0, 1});
+  std::vector<Rgba> img = Image();
+  int minX = 128, maxX = -1, minRow = 128, maxRow = -1;
+  for (int row = 0; row < 128; ++row) {
+    for (int x = 0; x < 128; ++x) {
+      const Rgba& p = img[size_t(row) * 128 + size_t(x)];
+      if (p.r < 60) continue;
+      EXPECT_LT(p.g, 20) << "text is tinted red";
+      minX = std::min(minX, x), maxX = std::max(maxX, x);
+      minRow = std::min(minRow, row), maxRow = std::max(maxRow, row);
+    }
+  }
+  ASSERT_GE(maxX, 0) << "nothing was drawn";
+  float inked = float(maxX - minX + 1);
+  EXPECT_GT(inked, 0.75f * measured);
+  EXPECT_LE(inked, measured + 1);
+  EXPECT_NEAR((minX + maxX) / 2.0, 64, 3);
+  // Anchor y 80 is row 47 from the top; the glyphs sit around it.
+  EXPECT_NEAR((minRow + maxRow) / 2.0, 128 - 80, 6);
+
+  gfx_->Clear({0, 0, 0, 1});
+  gfx_->DrawText("Hello", FontFace::Display, 24, {4, 20}, TextAlign::Left, Color::White());
+  EXPECT_EQ(At(100, 20).r, 0) << "left aligned text starts at the anchor";
+}
+
+TEST_F(OffscreenTarget, MissingOrBrokenSpriteWarnsOnceAndDrawsMagenta) {
+  Log::Capture log;
+  for (int i = 0; i < 3; ++i) {
+    gfx_->DrawSprite("nope.svg", {0, 0, 32, 32}, 0, {0.5f, 0.5f}, Color::White());
+    gfx_->DrawSprite("broken.svg", {32, 0, 32, 32}, 30, {0.5f, 0.5f}, Color::White());
+    gfx_->DrawSpriteSliced("nope.svg", {0, 32, 32, 32}, {4, 4, 4, 4}, 1, Color::White());
+  }
+  ExpectColor(At(16, 16), kMagenta, 2, "missing file");
+  ExpectColor(At(48, 16), kMagenta, 2, "broken file");
+  ExpectColor(At(16, 48), kMagenta, 2, "missing sliced");
+  int nope = 0, broken = 0;
+  for (const auto& line : log.lines()) {
+    nope += line.text.find("nope.svg") != std::string::npos;
+    broken += line.text.find("broken.svg") != std::string::npos;
+  }
+  EXPECT_EQ(nope, 1);
+  EXPECT_EQ(broken, 1);
+  EXPECT_EQ(gfx_->SpriteSize("nope.svg").x, 0);
+}
+
+TEST_F(OffscreenTarget, ShippedSpriteDrawsWithoutPlaceholder) {
+  Log::Capture log;
+  gfx_ = std::make_unique<SdlGraphics>(renderer_, fs::path(M3_ASSET_DIR) / "sprites");
+  gfx_->DrawSprite("chip_red.svg", {0, 0, 64, 64}, 0, {0.5f, 0.5f}, Color::White());
+  int inked = 0;
+  for (const Rgba& p : Image()) inked += (p.r + p.g + p.b) > 30;
+  EXPECT_GT(inked, 64 * 64 / 4);
+  EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(SdlGraphicsBucket, SmallChangesShareOneRasterSize) {
+  for (int n : {1, 7, 33, 64, 100, 257, 999, 2000}) {
+    int b = SdlGraphics::SizeBucket(float(n));
+    EXPECT_GE(b, n);
+    EXPECT_LE(b, n + n / 8 + 4) << n;
+  }
+  EXPECT_EQ(SdlGraphics::SizeBucket(100.f), SdlGraphics::SizeBucket(103.5f));
+  EXPECT_EQ(SdlGraphics::SizeBucket(64.f), 64);
+}
+
+TEST_F(OffscreenTarget, CachesReuseTexturesAndStayWithinTheirBounds) {
+  for (int i = 0; i < 10; ++i) {
+    gfx_->DrawSprite("white.svg", {0, 0, 100.f + float(i % 2) * 3, 100}, 0, {0.5f, 0.5f}, Color::White());
+    gfx_->DrawText("Score", FontFace::Text, 16, {32, 32}, TextAlign::Center,
+                   Color::Lerp({1, 0, 0, 1}, {0, 0, 1, 1}, float(i) / 9));
+  }
+  EXPECT_EQ(gfx_->spriteTextureCount(), 1u);
+  EXPECT_LE(gfx_->textTextureCount(), 1u);
+
+  MakeTarget(64, SdlGraphics::Limits{3, 2, 1});
+  for (int size = 8; size <= 64; size += 8) {
+    gfx_->DrawSprite("quadrants.svg", {0, 0, float(size), float(size)}, 0, {0.5f, 0.5f}, Color::White());
+    gfx_->DrawText("label " + std::to_string(size), FontFace::Text, float(size) / 2, {0, 0}, TextAlign::Left,
+                   Color::White());
+  }
+  EXPECT_LE(gfx_->spriteTextureCount(), 3u);
+  EXPECT_LE(gfx_->textTextureCount(), 2u);
+  // An evicted size comes back correctly.
+  gfx_->Clear({0, 0, 0, 1});
+  gfx_->DrawSprite("quadrants.svg", {16, 16, 32, 32}, 0, {0.5f, 0.5f}, Color::White());
+  ExpectColor(At(24, 40), kRed, 40, "re-rasterised");
+  ExpectColor(At(32, 24), kBlue, 40, "re-rasterised");
+}
+
+}  // namespace
