@@ -24,6 +24,9 @@ std::optional<PixelSize> ParseSize(const std::string& text) {
 const char* UsageText() {
   return "usage: match3 [options]\n"
          "  --help             show this text\n"
+         "  --check-levels [PATH]  check a level file or folder (the shipped levels by default)\n"
+         "  --sound-test DIR   write every sound and music track as WAV files into DIR\n"
+         "  --demo             show the engine demo scene\n"
          "  --headless         run without a window or sound, with a fixed frame time\n"
          "  --frames N         stop after N frames\n"
          "  --seed S           seed of the random numbers\n"
@@ -71,6 +74,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         cl.error = "--data-dir needs a folder";
         break;
       }
+    } else if (a == "--check-levels") {
+      // The path is optional: the shipped levels when none is given.
+      cl.checkLevels = (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) ? args[++i] : std::string();
+    } else if (a == "--sound-test") {
+      if (!value(cl.soundTest)) break;
+      if (cl.soundTest.empty()) {
+        cl.error = "--sound-test needs a folder";
+        break;
+      }
+    } else if (a == "--demo") {
+      cl.demo = true;
     } else if (a == "--screenshot") {
       if (!value(cl.screenshot)) break;
       if (cl.screenshot.empty()) {

@@ -18,6 +18,9 @@ struct CommandLine {
   std::optional<long> frames;     // stop after this many frames
   std::optional<uint64_t> seed;   // random seed; a fixed one by default when headless
   std::string dataDir;            // settings store folder; the per-user folder when empty
+  bool demo = false;
+  std::optional<std::string> checkLevels;  // check a level file or folder, print the problems, exit
+  std::string soundTest;                   // render every sound and track as WAV files into this folder, exit              // the engine demo instead of the game
   std::string screenshot;         // PNG of the last frame, then exit; empty for none
   std::optional<PixelSize> size;  // window size in points, or the offscreen size when headless
   std::string error;              // set when the arguments could not be understood

@@ -2,12 +2,18 @@
 #include "app/game_main.hpp"
 
 #include <cstdio>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/command_line.hpp"
+#include "app/demo_scene.hpp"
+#include "board/level_file.hpp"
+#include "platform/builtin_bindings.hpp"
+#include "platform/scene_renderer.hpp"
+#include "platform/ui/ui_system.hpp"
 #include "platform/log.hpp"
 #include "platform/sdl_app.hpp"
 #include "platform/settings_store.hpp"
@@ -45,6 +51,11 @@ int GameMain(int argc, char** argv) {
   if (cl.help) {
     std::fputs(UsageText(), stdout);
     return 0;
+  }
+
+  if (cl.checkLevels) {
+    std::string path = cl.checkLevels->empty() ? std::string(M3_ASSET_DIR) + "/levels" : *cl.checkLevels;
+    return CheckLevels(path, std::cout);
   }
 
   World world;
@@ -85,5 +96,9 @@ int GameMain(int argc, char** argv) {
     std::fprintf(stderr, "match3: %s\n", app.error().c_str());
     return 1;
   }
+  RegisterBuiltinAnimationBindings();
+  DrawPasses::Add(DrawPriority::Scene, [](Graphics& g) { SceneRenderer::Draw(g); });
+  DrawPasses::Add(DrawPriority::Ui, [](Graphics& g) { DrawUI(g); });
+  BuildDemoScene();
   return RunLoop(app, frames, cl.screenshot, manualClock);
 }

@@ -286,13 +286,27 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
       SDL_GetRendererOutputSize(renderer_, &w, &h);
       // Finger positions are 0..1 of the window, top-down.
       Vec2 p{e.tfinger.x * float(w), (1.f - e.tfinger.y) * float(h)};
-      int64_t id = int64_t(e.tfinger.fingerId);
+      // SDL's finger ids are arbitrary large numbers; the game counts fingers from 0 like touch APIs do.
+      const int64_t sdlId = int64_t(e.tfinger.fingerId);
+      if (e.type == SDL_FINGERDOWN && !fingerIds_.count(sdlId)) {
+        int64_t id = 0;
+        for (bool taken = true; taken; ++id) {
+          taken = false;
+          for (const auto& [from, to] : fingerIds_) taken = taken || to == id;
+          if (!taken) break;
+        }
+        fingerIds_[sdlId] = id;
+      }
+      auto found = fingerIds_.find(sdlId);
+      if (found == fingerIds_.end()) break;  // moves or lifts of a finger we never saw go down
+      const int64_t id = found->second;
       if (e.type == SDL_FINGERDOWN) {
         input.FingerDown(id, p);
       } else if (e.type == SDL_FINGERMOTION) {
         input.FingerMove(id, p);
       } else {
         input.FingerUp(id, p);
+        fingerIds_.erase(found);
       }
       break;
     }
@@ -357,10 +371,16 @@ bool SdlApp::RunFrame() {
   lastCounter_ = now;
   double delta = options_.headless ? options_.headlessDelta : (frames_ == 0 ? kFrameCap : real);
 
-  world_.Step(delta, [this] {
-    graphics_->Clear(options_.clearColor);
-    DrawPasses::DrawAll(*graphics_);
-  });
+  // Headless frames that nobody looks at are not drawn: the game itself never reads pixels back.
+  const bool draw = !options_.headless || options_.drawHeadless || pendingScreenshot_.has_value();
+  if (draw) {
+    world_.Step(delta, [this] {
+      graphics_->Clear(options_.clearColor);
+      DrawPasses::DrawAll(*graphics_);
+    });
+  } else {
+    world_.Step(delta);
+  }
   if (pendingScreenshot_) {
     std::filesystem::path path = *pendingScreenshot_;
     pendingScreenshot_.reset();

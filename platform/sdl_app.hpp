@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,7 @@ struct SdlAppOptions {
   bool capFrameRate = true;  // without vsync, wait out the rest of a 1/60 s frame
   double headlessDelta = 1.0 / 60.0;
   Color clearColor = {0, 0, 0, 1};
+  bool drawHeadless = false;  // headless: draw every frame, not only the ones saved as screenshots
 };
 
 class SdlApp {
@@ -94,6 +96,7 @@ class SdlApp {
   std::optional<std::chrono::steady_clock::time_point> firstPresent() const { return firstPresent_; }
 
  private:
+  std::map<int64_t, int64_t> fingerIds_;  // SDL finger id -> the game's finger number
   void HandleEvent(const SDL_Event& e);
   void UpdateScreenSize();
   void SetPaused(bool paused);

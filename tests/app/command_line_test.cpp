@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <string>
 
@@ -62,6 +65,47 @@ TEST(Executable, HeadlessRunExitsCleanlyAndBadOptionFails) {
   EXPECT_EQ(RunMatch3("--headless --frames 600 --data-dir " + dir.string()), 0);
   EXPECT_EQ(RunMatch3("--help"), 0);
   EXPECT_EQ(RunMatch3("--bogus"), 2);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+std::string RunAndRead(const std::string& args, int* status) {
+  std::string cmd = std::string(M3_BINARY) + " " + args + " 2>&1";
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  char buf[512];
+  while (p != nullptr && fgets(buf, sizeof buf, p) != nullptr) out += buf;
+  int rc = p ? pclose(p) : -1;
+  *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return out;
+}
+
+TEST(Executable, ChecksLevelsAndNamesTheFaultyCell) {
+  int status = -1;
+  RunAndRead("--check-levels", &status);
+  EXPECT_EQ(status, 0) << "the shipped levels are good";
+
+  auto dir = std::filesystem::temp_directory_path() / ("m3_levels_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(std::string(M3_ASSET_DIR) + "/levels/001.json", dir / "001.json");
+  {
+    std::ifstream in(dir / "001.json");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto at = text.find("\"chipCount\"");
+    ASSERT_NE(at, std::string::npos);
+    auto colon = text.find(':', at);
+    auto end = text.find_first_of(",}", colon);
+    text.replace(colon + 1, end - colon - 1, " 9");
+    std::ofstream(dir / "002.json") << text;
+  }
+  std::string out = RunAndRead("--check-levels " + dir.string(), &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(out.find("002.json: level 2"), std::string::npos) << out;
+  EXPECT_NE(out.find("chipCount"), std::string::npos) << out;
+  EXPECT_EQ(out.find("001.json"), std::string::npos) << "only the bad file is reported";
   std::filesystem::remove_all(dir);
 }
 

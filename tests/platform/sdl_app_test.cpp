@@ -55,7 +55,9 @@ TEST(SdlAppHeadless, StepsWithFixedDeltaAndSavesTheDrawnFrame) {
   EXPECT_EQ(Screen::width(), 200);
   EXPECT_EQ(Screen::height(), 300);
   EXPECT_EQ(app.rendererName(), "software");
-  DrawPasses::Add(DrawPriority::Scene, [](Graphics& g) {
+  int draws = 0;
+  DrawPasses::Add(DrawPriority::Scene, [&draws](Graphics& g) {
+    ++draws;
     g.DrawTriangles({{{0, 0}, {1, 0, 0, 1}}, {{100, 0}, {1, 0, 0, 1}}, {{0, 100}, {1, 0, 0, 1}}});
   });
   fs::path png = fs::temp_directory_path() / ("m3_app_" + std::to_string(::getpid()) + ".png");
@@ -64,6 +66,7 @@ TEST(SdlAppHeadless, StepsWithFixedDeltaAndSavesTheDrawnFrame) {
     ASSERT_TRUE(app.RunFrame());
   }
   EXPECT_EQ(world.time().frameCount, 3u);
+  EXPECT_EQ(draws, 1) << "headless frames are drawn only when saved";
   EXPECT_NEAR(world.time().unscaledTime, 3.0 / 60.0, 1e-9);
   ASSERT_EQ(app.lastScreenshot(), png);
   SDL_Surface* raw = IMG_Load(png.string().c_str());
@@ -109,7 +112,7 @@ TEST(SdlAppHeadless, EventsReachTheInputStateInOurCoordinates) {
   Push(key);
   ASSERT_TRUE(app.RunFrame());
   ASSERT_EQ(Input::touchCount(), 1);
-  EXPECT_EQ(Input::GetTouch(0).fingerId, 7);
+  EXPECT_EQ(Input::GetTouch(0).fingerId, 0) << "fingers are counted from 0";
   EXPECT_FLOAT_EQ(Input::GetTouch(0).position.x, 25);
   EXPECT_FLOAT_EQ(Input::GetTouch(0).position.y, 180);
   EXPECT_FALSE(Input::GetMouseButtonDown(0)) << "a tap counts once, as a touch";
@@ -143,6 +146,35 @@ TEST(SdlAppHeadless, EventsReachTheInputStateInOurCoordinates) {
   Push(quit);
   EXPECT_FALSE(app.RunFrame()) << "a close request ends the loop";
   EXPECT_EQ(resumes, 1);
+}
+
+TEST(SdlAppHeadless, FingersAreNumberedFromZeroAndNumbersAreReused) {
+  World world;
+  SdlApp app(world, Headless(100, 100));
+  ASSERT_TRUE(app.ok()) << app.error();
+  auto finger = [](Uint32 type, SDL_FingerID id) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = 0.5f;
+    e.tfinger.y = 0.5f;
+    Push(e);
+  };
+  finger(SDL_FINGERDOWN, 987654321);
+  finger(SDL_FINGERDOWN, 55);
+  ASSERT_TRUE(app.RunFrame());
+  ASSERT_EQ(Input::touchCount(), 2);
+  EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
+  EXPECT_EQ(Input::GetTouch(1).fingerId, 1);
+  finger(SDL_FINGERUP, 987654321);
+  finger(SDL_FINGERMOTION, 4242);  // never went down: ignored
+  ASSERT_TRUE(app.RunFrame());
+  ASSERT_TRUE(app.RunFrame());
+  finger(SDL_FINGERDOWN, 777);
+  ASSERT_TRUE(app.RunFrame());
+  ASSERT_EQ(Input::touchCount(), 2);
+  int64_t newest = Input::GetTouch(0).phase == TouchPhase::Began ? Input::GetTouch(0).fingerId : Input::GetTouch(1).fingerId;
+  EXPECT_EQ(newest, 0) << "the lifted finger's number is free again";
 }
 
 TEST(System, OnlyPlainAddressesAreHandedOn) {
