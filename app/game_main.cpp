@@ -11,6 +11,7 @@
 #include "app/command_line.hpp"
 #include "app/demo_scene.hpp"
 #include "board/level_file.hpp"
+#include "content/sound_test.hpp"
 #include "platform/builtin_bindings.hpp"
 #include "platform/scene_renderer.hpp"
 #include "platform/ui/ui_system.hpp"
@@ -57,6 +58,8 @@ int GameMain(int argc, char** argv) {
     std::string path = cl.checkLevels->empty() ? std::string(M3_ASSET_DIR) + "/levels" : *cl.checkLevels;
     return CheckLevels(path, std::cout);
   }
+
+  if (!cl.soundTest.empty()) return RenderSoundTest(cl.soundTest, std::cout);
 
   World world;
   std::filesystem::path dataDir = cl.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(cl.dataDir);
