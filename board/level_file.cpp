@@ -600,19 +600,28 @@ class LevelReader {
       return std::nullopt;
     }
     const json& v = *it;
-    const auto column = v.is_array() && v.size() == 2 ? AsInteger(v[0]) : std::nullopt;
-    const auto row = v.is_array() && v.size() == 2 ? AsInteger(v[1]) : std::nullopt;
-    if (!column || !row) {
+    // Plain values rather than optionals: the optimiser warns about optionals read after a check.
+    long long column = 0;
+    long long row = 0;
+    bool readable = false;
+    if (v.is_array() && v.size() == 2) {
+      const auto c = AsInteger(v[0]);
+      const auto r = AsInteger(v[1]);
+      readable = c.has_value() && r.has_value();
+      column = c.value_or(0);
+      row = r.value_or(0);
+    }
+    if (!readable) {
       LayerProblem("teleports", where + " must be [column, row], got " + Describe(v));
       return std::nullopt;
     }
-    if (*column < 0 || *row < 0 || *column >= p.width || *row >= p.height) {
-      LayerProblem("teleports", where + " column " + std::to_string(*column) + " row " + std::to_string(*row) +
+    if (column < 0 || row < 0 || column >= p.width || row >= p.height) {
+      LayerProblem("teleports", where + " column " + std::to_string(column) + " row " + std::to_string(row) +
                                     " lies outside the " + std::to_string(p.width) + " x " + std::to_string(p.height) +
                                     " field");
       return std::nullopt;
     }
-    return std::make_pair(static_cast<int>(*column), static_cast<int>(*row));
+    return std::make_pair(static_cast<int>(column), static_cast<int>(row));
   }
 
   bool ReadTeleports() {
