@@ -1,0 +1,10 @@
+// What the field knows of the obstacle standing in a slot (blocks, weed and branches derive from it).
+#pragma once
+
+#include "platform/behaviour.hpp"
+
+class BlockInterface : public Behaviour {
+ public:
+  // Takes one hit; `force` also counts a hit in an event that already hit this obstacle.
+  virtual void BlockCrush(bool /*force*/) {}
+};

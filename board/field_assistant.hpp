@@ -1,0 +1,64 @@
+// The field builder: turns the current level profile into slots, walls and chips, makes every chip and
+// bomb, and removes the field.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "board/field.hpp"
+#include "platform/behaviour.hpp"
+#include "platform/math.hpp"
+
+class Chip;
+
+class FieldAssistant : public Behaviour {
+ public:
+  static FieldAssistant* main();
+
+  float slotoffset = 0.7f;
+  std::shared_ptr<Field> field;
+
+  int width() const { return field ? field->width : 0; }
+  int height() const { return field ? field->height : 0; }
+
+  // Shows the loading page, builds the current level's field and starts the session on it.
+  void StartLevel();
+  // Destroys the current field's slots with everything under them.
+  void RemoveField();
+
+  // The start routine that StartLevel runs, and the build routine it waits for.
+  Routine StartLevelRoutine();
+  Routine LevelBuilding();
+
+  // Build phases, each a routine the build starts and waits for.
+  Routine SlotsBuilding();
+  Routine BlocksBuilding();
+  Routine WallsBuilding();
+  Routine JelliesBuilding();
+  Routine ChipsBuilding();
+  Routine PowerUpsBuilding();
+
+  // Chip factory. Each puts the new piece into slot (x, y), which must exist; a chip already there loses
+  // its holder (it is not destroyed) and the new piece takes its place on screen.
+  Chip* GetNewSimpleChip(int x, int y, Vec2 position);  // a random colour in play
+  Chip* GetNewSimpleChip(int x, int y, Vec2 position, int id);
+  Chip* GetNewStone(int x, int y, Vec2 position);
+  Chip* GetSugarChip(int x, int y, Vec2 position);
+  // None when the session has no bomb kind of that name.
+  Chip* GetNewBomb(int x, int y, const std::string& powerup, Vec2 position, int id);
+  // Turns the chip of slot (x, y) into a bomb of its colour (a random colour on an empty slot).
+  Chip* AddPowerup(int x, int y, const std::string& powerup);
+  // Turns a random ordinary chip of the field into a bomb.
+  void AddPowerup(const std::string& powerup);
+
+ protected:
+  void Awake() override;
+
+ private:
+  Chip* PlacePiece(int x, int y, const std::string& key, const std::string& name, Vec2 position);
+};
+
+namespace Utils {
+// The text of the build step the loading page shows.
+std::string& waitingStatus();
+}  // namespace Utils
