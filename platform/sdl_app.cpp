@@ -359,6 +359,37 @@ bool SdlApp::SaveScreenshot(const std::filesystem::path& png) {
   return ok;
 }
 
+void SdlApp::InjectMouse(PointerAction action, Vec2 screen) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_Event e{};
+  const int x = int(std::lround(screen.x));
+  const int y = int(std::lround(float(h) - screen.y));
+  if (action == PointerAction::Move) {
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+  } else {
+    e.type = action == PointerAction::Down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+  }
+  SDL_PushEvent(&e);
+}
+
+void SdlApp::InjectFinger(PointerAction action, int64_t finger, Vec2 screen) {
+  int w = 1, h = 1;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_Event e{};
+  e.type = action == PointerAction::Down ? SDL_FINGERDOWN : action == PointerAction::Move ? SDL_FINGERMOTION : SDL_FINGERUP;
+  e.tfinger.touchId = 1;
+  e.tfinger.fingerId = SDL_FingerID(finger);
+  e.tfinger.x = screen.x / float(std::max(1, w));
+  e.tfinger.y = 1.0f - screen.y / float(std::max(1, h));
+  SDL_PushEvent(&e);
+}
+
 bool SdlApp::RunFrame() {
   if (!ok()) return false;
   world_.statics<InputState>().BeginFrame();

@@ -76,6 +76,12 @@ class SdlApp {
   // The world's draw passes (the same as DrawPasses::Add).
   static uint64_t AddDrawPass(int priority, DrawPass pass) { return DrawPasses::Add(priority, std::move(pass)); }
 
+  // Scripted input for tests and replays: queued as SDL events, so it reaches the game next frame
+  // through the same path as a player's. Positions are screen pixels, origin bottom-left, y up.
+  enum class PointerAction { Down, Move, Up };
+  void InjectMouse(PointerAction action, Vec2 screen);
+  void InjectFinger(PointerAction action, int64_t finger, Vec2 screen);
+
   // One frame: events into the input state, the world's step with the draw passes, present.
   // False once the window was closed (or RequestQuit was called).
   bool RunFrame();

@@ -30,7 +30,9 @@ SdlAppOptions Headless(int w, int h) {
 
 TEST(DrawPasses, RunByPriorityThenInOrderAddedAndRemovalIsImmediate) {
   World world;
-  SdlApp app(world, Headless(32, 32));
+  SdlAppOptions options = Headless(32, 32);
+  options.drawHeadless = true;
+  SdlApp app(world, options);
   ASSERT_TRUE(app.ok()) << app.error();
   std::vector<std::string> order;
   uint64_t late = 0;

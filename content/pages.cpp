@@ -1,0 +1,683 @@
+// The page content: panels laid out on a 540 x 960 reference canvas, in portrait and in landscape.
+#include "content/pages.hpp"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "board/level.hpp"
+#include "board/level_profile.hpp"
+#include "pieces/chip.hpp"
+#include "platform/animation.hpp"
+#include "platform/event_system.hpp"
+#include "platform/scene_object.hpp"
+#include "platform/screen.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/rect_transform.hpp"
+#include "platform/ui/slider.hpp"
+#include "platform/ui/ui_image.hpp"
+#include "platform/ui/ui_text.hpp"
+#include "platform/world.hpp"
+#include "presentation/android_back_button.hpp"
+#include "presentation/audio_assistant.hpp"
+#include "presentation/button_sound.hpp"
+#include "presentation/c_panel.hpp"
+#include "presentation/color_target_bar.hpp"
+#include "presentation/dina_label.hpp"
+#include "presentation/mode_mask.hpp"
+#include "presentation/mute_icon.hpp"
+#include "presentation/orientation_layout.hpp"
+#include "presentation/profile_link.hpp"
+#include "presentation/score_bar.hpp"
+#include "presentation/score_counter.hpp"
+#include "presentation/score_star.hpp"
+#include "presentation/target_description_display.hpp"
+#include "presentation/ui_assistant.hpp"
+
+namespace {
+
+using Action = std::function<void()>;
+using Placement = OrientationLayout::Placement;
+
+// The look: cream panels with a light frame, dark brown text, white titles on the red ribbon.
+constexpr Color kInk = Color::Rgb(0x3B2A1C);
+constexpr Color kLawn = Color::Rgb(0x9CD27A);
+constexpr Color kCream = Color::Rgb(0xFBEFD2);
+constexpr Color kShade{0.08f, 0.12f, 0.05f, 0.6f};
+const Rect kPanelBorder{56, 56, 56, 56};
+const Rect kButtonBorder{46, 46, 46, 46};
+
+const std::vector<std::string> kPageNames = {
+    "LevelList", "LevelSelectedPopup", "NotEnoughLives", "Store", "RateIt", "Loading", "Field",
+    "TargetIsReached", "NoMoreMoves", "YouWin", "YouWinBestScore", "YouLose", "Pause"};
+
+UIAssistant* Pages() { return UIAssistant::main(); }
+void Show(const std::string& page) {
+  if (UIAssistant* ui = Pages()) ui->ShowPage(page);
+}
+Action Call(const Action& action) {
+  return [action] {
+    if (action) action();
+  };
+}
+
+// --- building blocks ---
+
+RectTransform* Rt(SceneObject* o, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 position, Vec2 size) {
+  RectTransform* rt = RectTransform::Of(o);
+  rt->Set(anchorMin, anchorMax, pivot, position, size);
+  return rt;
+}
+
+SceneObject* Element(const std::string& name, SceneObject* parent, Vec2 anchor, Vec2 position, Vec2 size,
+                     Vec2 pivot = {0.5f, 0.5f}) {
+  SceneObject* o = SceneObject::Create(name, parent);
+  Rt(o, anchor, anchor, pivot, position, size);
+  return o;
+}
+
+SceneObject* Fill(const std::string& name, SceneObject* parent, float inset = 0) {
+  SceneObject* o = SceneObject::Create(name, parent);
+  RectTransform::Of(o)->Stretch(inset);
+  return o;
+}
+
+UIImage* Image(SceneObject* o, const std::string& sprite, Rect border = {}, Color color = Color::White()) {
+  UIImage* image = o->AddBehaviour<UIImage>();
+  image->sprite = sprite;
+  image->border = border;
+  image->color = color;
+  return image;
+}
+
+UIText* Text(SceneObject* o, const std::string& text, float size, FontFace font = FontFace::Text,
+             Color color = kInk) {
+  UIText* t = o->AddBehaviour<UIText>();
+  t->text = text;
+  t->fontSize = size;
+  t->font = font;
+  t->color = color;
+  t->bestFit = true;
+  t->minFontSize = size * 0.5f;
+  return t;
+}
+
+DinaLabel* Label(SceneObject* o, const std::string& format, std::vector<std::string> keys, float size,
+                 FontFace font = FontFace::Display, Color color = kInk, float updateDelay = 0) {
+  Text(o, "", size, font, color);
+  DinaLabel* label = o->AddBehaviour<DinaLabel>();
+  label->text = format;
+  label->keys = std::move(keys);
+  label->updateDelay = updateDelay;
+  return label;
+}
+
+Button* Clickable(SceneObject* o, Action onClick) {
+  Button* b = o->AddBehaviour<Button>();
+  b->onClick.AddListener(std::move(onClick));
+  o->AddBehaviour<ButtonSound>();
+  return b;
+}
+
+// A wide 3D button with a caption; the face sits a little above the middle of the sprite.
+SceneObject* BigButton(const std::string& name, SceneObject* parent, const std::string& sprite,
+                       const std::string& caption, Vec2 position, Vec2 size, Action onClick,
+                       const std::string& icon = {}) {
+  SceneObject* o = Element(name, parent, {0.5f, 0.5f}, position, size);
+  Image(o, sprite, kButtonBorder)->borderScale = size.y / 96.0f;
+  Clickable(o, std::move(onClick));
+  float lift = size.y * 0.0625f;
+  float iconSize = icon.empty() ? 0 : size.y * 0.62f;
+  if (!icon.empty()) {
+    SceneObject* glyph = Element("Icon", o, {0, 0.5f}, {size.y * 0.18f + iconSize * 0.5f, lift}, {iconSize, iconSize});
+    Image(glyph, icon);
+  }
+  SceneObject* label = Fill("Caption", o);
+  RectTransform* rt = RectTransform::Of(label);
+  rt->set_offsetMin({12 + iconSize, 10 + lift});
+  rt->set_offsetMax({-12, -10 + lift});
+  Text(label, caption, size.y * 0.4f, FontFace::Display, Color::White());
+  return o;
+}
+
+// A round 3D button with a glyph on its face.
+SceneObject* RoundButton(const std::string& name, SceneObject* parent, const std::string& sprite,
+                         const std::string& icon, Vec2 anchor, Vec2 position, float size, Action onClick) {
+  SceneObject* o = Element(name, parent, anchor, position, {size, size});
+  Image(o, sprite);
+  Clickable(o, std::move(onClick));
+  float glyph = size * 0.56f;
+  SceneObject* g = Element("Icon", o, {0.5f, 0.5f}, {0, size * (0.5f - 58.0f / 128.0f)}, {glyph, glyph});
+  Image(g, icon)->raycastTarget = false;
+  return o;
+}
+
+void BackKey(SceneObject* buttonObject) { buttonObject->AddBehaviour<AndroidBackButton>(); }
+
+std::shared_ptr<AnimationClip> ScaleClip(const std::string& name, std::vector<std::pair<float, float>> keys) {
+  auto clip = std::make_shared<AnimationClip>(name);
+  AnimationCurve& x = clip->AddCurve("", AnimatedProperty::ScaleX);
+  AnimationCurve& y = clip->AddCurve("", AnimatedProperty::ScaleY);
+  for (auto [t, v] : keys) {
+    x.Key(t, v, KeyInterpolation::Ease);
+    y.Key(t, v, KeyInterpolation::Ease);
+  }
+  return clip;
+}
+
+struct Clips {
+  std::shared_ptr<AnimationClip> popIn = ScaleClip("Show", {{0, 0.6f}, {0.18f, 1.06f}, {0.28f, 1}});
+  std::shared_ptr<AnimationClip> popOut = ScaleClip("Hide", {{0, 1}, {0.16f, 0.6f}});
+  std::shared_ptr<AnimationClip> starWin = ScaleClip("StarWin", {{0, 0}, {0.25f, 1.5f}, {0.5f, 1}});
+};
+
+CPanel* MakePanel(SceneObject* o, const Clips* clips) {
+  if (clips != nullptr) {
+    Animation* anim = o->AddBehaviour<Animation>();
+    anim->AddClip(clips->popIn);
+    anim->AddClip(clips->popOut);
+  }
+  CPanel* panel = o->AddBehaviour<CPanel>();
+  if (clips != nullptr) {
+    panel->show = "Show";
+    panel->hide = "Hide";
+  }
+  return panel;
+}
+
+// A full-screen panel.
+CPanel* FullPanel(const std::string& name, SceneObject* canvas, Color background) {
+  SceneObject* o = Fill(name, canvas);
+  if (background.a > 0) Image(o, "", {}, background);
+  return MakePanel(o, nullptr);
+}
+
+struct Popup {
+  CPanel* panel;
+  SceneObject* body;   // the cream area under the ribbon
+  SceneObject* title;  // the ribbon's text
+};
+
+// A rounded popup with a red title ribbon across its top edge; it pops in and out.
+Popup MakePopup(const std::string& name, SceneObject* canvas, const std::string& title, const Clips& clips,
+                Vec2 size = {440, 440}) {
+  SceneObject* o = Element(name, canvas, {0.5f, 0.5f}, {0, -22}, size);
+  Image(o, "panel.svg", kPanelBorder);
+  CPanel* panel = MakePanel(o, &clips);
+  SceneObject* ribbon = Element("Ribbon", o, {0.5f, 1}, {0, -6}, {size.x + 40, 84});
+  Image(ribbon, "ribbon.svg", {80, 0, 80, 0})->borderScale = 84.0f / 96.0f;
+  SceneObject* titleObject = Element("Title", ribbon, {0.5f, 0.5f}, {0, 5}, {size.x - 110, 52});
+  Text(titleObject, title, 36, FontFace::Display, Color::White());
+  SceneObject* body = Fill("Body", o);
+  RectTransform::Of(body)->set_offsetMax({0, -50});
+  return {panel, body, titleObject};
+}
+
+SceneObject* BodyText(SceneObject* body, const std::string& name, Vec2 position, Vec2 size, const std::string& text,
+                      float fontSize, FontFace font = FontFace::Text) {
+  SceneObject* o = Element(name, body, {0.5f, 0.5f}, position, size);
+  Text(o, text, fontSize, font);
+  return o;
+}
+
+// Three stars in a row that fill by the running score or by the best score.
+void StarRow(SceneObject* parent, Vec2 position, float size, bool fromCurrentScore) {
+  SceneObject* row = Element("Stars", parent, {0.5f, 0.5f}, position, {size * 3.4f, size * 1.2f});
+  for (int i = 0; i < 3; ++i) {
+    float lift = i == 1 ? size * 0.15f : 0;
+    SceneObject* star = Element("Star" + std::to_string(i + 1), row, {0.5f, 0.5f}, {(i - 1) * size * 1.1f, lift},
+                                {size, size});
+    Image(star, "star_empty.svg");
+    ScoreStar* s = star->AddBehaviour<ScoreStar>();
+    s->starType = StarType(i);
+    s->fullStar = "star_full.svg";
+    s->emptyStar = "star_empty.svg";
+    s->fromCurrentScore = fromCurrentScore;
+  }
+}
+
+void Place(SceneObject* o, Placement portrait, Placement landscape) {
+  OrientationLayout* layout = o->AddBehaviour<OrientationLayout>();
+  layout->portrait = portrait;
+  layout->landscape = landscape;
+}
+
+// --- the level list, until the level map takes its place ---
+
+// A grid of the registered levels, one button each, rebuilt when it is shown or the screen turns.
+class LevelListGrid : public Behaviour {
+ protected:
+  void Awake() override {
+    UIAssistant::onScreenResize().AddListener(this, [this] { Build(); });
+  }
+  void OnEnable() override { Build(); }
+
+ private:
+  static const char* ButtonSprite(FieldTarget target) {
+    switch (target) {
+      case FieldTarget::Jelly: return "level_button_jelly.svg";
+      case FieldTarget::Block: return "level_button_block.svg";
+      case FieldTarget::Color: return "level_button_color.svg";
+      case FieldTarget::SugarDrop: return "level_button_sugar.svg";
+      case FieldTarget::None: break;
+    }
+    return "level_button.svg";
+  }
+
+  static void Choose(int level) {
+    Level::LoadLevel(level);
+    // The level registry opens the start popup itself once it can; until then the list does.
+    UIAssistant* ui = UIAssistant::main();
+    const auto& chosen = LevelProfile::main();
+    if (ui != nullptr && ui->GetCurrentPage() == "LevelList" && chosen && chosen->level == level)
+      ui->ShowPage("LevelSelectedPopup");
+  }
+
+  void Build() {
+    if (!sceneObject()->activeInHierarchy()) return;
+    for (const auto& child : sceneObject()->children()) child->Destroy();
+    const ProfileLink& link = ProfileLink::main();
+    bool landscape = Screen::width() > Screen::height();
+    int columns = landscape ? 8 : 4;
+    float pitch = landscape ? 112 : 120;
+    float size = 92;
+    int count = int(Level::all().size());
+    int rows = (count + columns - 1) / columns;
+    int index = 0;
+    for (const auto& [number, profile] : Level::all()) {
+      int column = index % columns, row = index / columns;
+      int inRow = std::min(columns, count - row * columns);
+      Vec2 position{(float(column) - float(inRow - 1) * 0.5f) * pitch, (float(rows - 1) * 0.5f - float(row)) * pitch};
+      ++index;
+      bool locked = link.current_level && number > link.current_level();
+      SceneObject* cell = Element("Level" + std::to_string(number), sceneObject(), {0.5f, 0.5f}, position,
+                                  {size, size});
+      Image(cell, locked ? "level_button_locked.svg" : ButtonSprite(profile->target));
+      if (!locked) {
+        int level = number;
+        Clickable(cell, [level] { Choose(level); });
+      }
+      SceneObject* numberText = Element("Number", cell, {0.5f, 0.5f},
+                                        {0, locked ? size * 0.3f : size * (0.5f - 57.0f / 128.0f)},
+                                        {size * 0.5f, size * (locked ? 0.24f : 0.4f)});
+      Text(numberText, std::to_string(number), locked ? 18 : 34, FontFace::Display, locked ? Color::White() : kInk);
+      if (locked || !link.GetScore) continue;
+      int best = link.GetScore(number);
+      int stars = (best >= profile->firstStarScore) + (best >= profile->secondStarScore) +
+                  (best >= profile->thirdStarScore);
+      SceneObject* starRow = Element("Stars", cell, {0.5f, 0}, {0, -4}, {size * 1.1f, size * 0.46f});
+      Image(starRow, "level_stars_" + std::to_string(stars) + ".svg")->raycastTarget = false;
+    }
+  }
+};
+
+CPanel* BuildLevelList(SceneObject* canvas) {
+  CPanel* panel = FullPanel("LevelList", canvas, kLawn);
+  SceneObject* o = panel->sceneObject();
+  SceneObject* ribbon = Element("Ribbon", o, {0.5f, 1}, {0, -70}, {380, 96});
+  Image(ribbon, "ribbon.svg", {80, 0, 80, 0});
+  Text(Element("Title", ribbon, {0.5f, 0.5f}, {0, 6}, {250, 56}), "Levels", 42, FontFace::Display, Color::White());
+
+  SceneObject* lives = Element("Lives", o, {0, 1}, {20, -20}, {150, 64}, {0, 1});
+  Image(lives, "panel.svg", kPanelBorder)->borderScale = 0.4f;
+  Image(Element("Heart", lives, {0, 0.5f}, {34, 2}, {48, 48}), "icon_heart_life.svg");
+  Label(Element("Count", lives, {0, 0.5f}, {100, 0}, {70, 44}), "{0}", {"LivesCount"}, 32);
+  RoundButton("ShopButton", o, "button_round_orange.svg", "icon_basket.svg", {1, 1}, {-56, -58}, 84,
+              [] { Show("Store"); });
+
+  SceneObject* grid = Fill("Grid", o);
+  RectTransform::Of(grid)->set_offsetMax({0, -130});
+  grid->AddBehaviour<LevelListGrid>();
+  return panel;
+}
+
+// --- the level display ---
+
+SceneObject* Box(const std::string& name, SceneObject* parent) {
+  SceneObject* o = SceneObject::Create(name, parent);
+  RectTransform::Of(o);
+  Image(o, "panel.svg", kPanelBorder)->borderScale = 0.36f;
+  return o;
+}
+
+SceneObject* GoalCounter(SceneObject* parent, const std::string& name, FieldTarget goal, const std::string& sprite,
+                         const std::string& format, std::vector<std::string> keys) {
+  SceneObject* mask = Fill(name, parent);
+  mask->AddBehaviour<ModeMask>()->visibleMask = {goal};
+  SceneObject* content = Fill("Content", mask);
+  Image(Element("Icon", content, {0, 0.5f}, {40, -10}, {56, 56}), sprite);
+  Label(Element("Count", content, {1, 0.5f}, {-8, -10}, {110, 50}, {1, 0.5f}), format, std::move(keys), 34,
+        FontFace::Display, kInk, 0.25f);
+  return mask;
+}
+
+void BuildColorBar(SceneObject* parent) {
+  SceneObject* barObject = Fill("ColorTargetBar", parent);
+  RectTransform::Of(barObject)->set_offsetMax({0, -34});
+  barObject->AddBehaviour<ModeMask>()->visibleMask = {FieldTarget::Color};
+  ColorTargetBar* bar = barObject->AddBehaviour<ColorTargetBar>();
+  static const char* const kSprites[6] = {"chip_red.svg",    "chip_green.svg",  "chip_blue.svg",
+                                          "chip_yellow.svg", "chip_purple.svg", "chip_orange.svg"};
+  for (int i = 0; i < 6; ++i) {
+    float x = -0.5f + float(i % 3) / 3.0f + 1.0f / 6.0f;
+    float y = i < 3 ? 0.73f : 0.27f;
+    SceneObject* item = SceneObject::Create(std::string("ColorTargetIcon") + Chip::chipTypes()[size_t(i)], barObject);
+    Rt(item, {x + 0.5f, y}, {x + 0.5f, y}, {0.5f, 0.5f}, {}, {60, 34});
+    Image(Element("Chip", item, {0, 0.5f}, {17, 0}, {32, 32}), kSprites[i]);
+    UIText* counter = Text(Element("Count", item, {1, 0.5f}, {0, 0}, {30, 30}, {1, 0.5f}), "0", 24, FontFace::Display);
+    bar->items[size_t(i)] = item;
+    bar->counters[size_t(i)] = counter;
+  }
+}
+
+CPanel* BuildField(SceneObject* canvas, const Clips& clips) {
+  CPanel* panel = FullPanel("Field", canvas, Color::Clear());
+  SceneObject* o = panel->sceneObject();
+
+  SceneObject* bar = Box("TopBar", o);
+  Place(bar, {{0, 1}, {1, 1}, {0.5f, 1}, {0, -6}, {-16, 184}}, {{0, 0}, {0, 1}, {0, 0.5f}, {8, 0}, {336, -16}});
+
+
+  SceneObject* level = SceneObject::Create("LevelTitle", bar);
+  Label(level, "Level {0}", {"CurrentLevel"}, 36);
+  Place(level, {{0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {0, -44}, {220, 50}},
+        {{0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {40, -52}, {200, 50}});
+
+  SceneObject* moves = Box("LimitBox", bar);
+  Place(moves, {{1, 1}, {1, 1}, {1, 1}, {-14, -12}, {150, 68}}, {{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -100}, {300, 84}});
+  SceneObject* movesMask = Fill("Moves", moves);
+  movesMask->AddBehaviour<LimitationMask>()->visibleMask = {Limitation::Moves};
+  SceneObject* movesContent = Fill("Content", movesMask);
+  Image(Element("Icon", movesContent, {0, 0.5f}, {38, 0}, {54, 54}), "icon_moves.svg");
+  Label(Element("Count", movesContent, {1, 0.5f}, {-14, 0}, {80, 56}, {1, 0.5f}), "{0}", {"CurrentMoves"}, 44,
+        FontFace::Display, kInk, 0.1f);
+  SceneObject* timeMask = Fill("Time", moves);
+  timeMask->AddBehaviour<LimitationMask>()->visibleMask = {Limitation::Time};
+  SceneObject* timeContent = Fill("Content", timeMask);
+  Image(Element("Icon", timeContent, {0, 0.5f}, {36, 0}, {52, 52}), "icon_time.svg");
+  Label(Element("Count", timeContent, {1, 0.5f}, {-12, 0}, {90, 50}, {1, 0.5f}), "{0}", {"CurrentTime"}, 36,
+        FontFace::Display, kInk, 0.1f);
+
+  SceneObject* score = Box("ScoreBox", bar);
+  Place(score, {{0, 0}, {0, 0}, {0, 0}, {12, 10}, {300, 94}}, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10}, {300, 120}});
+  SceneObject* counter = Element("Score", score, {0.5f, 1}, {0, -22}, {260, 36});
+  Text(counter, "0", 34, FontFace::Display);
+  counter->AddBehaviour<ScoreCounter>();
+
+  SceneObject* track = Element("ScoreBar", score, {0.5f, 0}, {0, 20}, {250, 30});
+  Image(track, "score_bar_bg.svg", {24, 0, 24, 0})->borderScale = 30.0f / 48.0f;
+  Slider* slider = track->AddBehaviour<Slider>();
+  SceneObject* fill = Fill("Fill", track);
+  UIImage* fillImage = Image(fill, "score_bar_fill.svg", {24, 0, 24, 0});
+  fillImage->borderScale = 30.0f / 48.0f;
+  slider->fillImage = fillImage;
+  slider->SetValueWithoutNotify(0);
+  track->AddBehaviour<ScoreBar>();
+  for (int i = 0; i < 3; ++i) {
+    SceneObject* notch = Element("Notch" + std::to_string(i + 1), track, {0, 0.5f}, {}, {13, 32}, {0, 0.5f});
+    Image(notch, "score_bar_notch.svg");
+    notch->AddBehaviour<ScoreBarNotch>()->star = StarType(i);
+    SceneObject* socket = Element("Socket", notch, {0.5f, 1}, {0, 10}, {26, 26});
+    Image(socket, "star_empty.svg");
+    SceneObject* star = Element("Star", socket, {0.5f, 0.5f}, {}, {26, 26});
+    Image(star, "star_full.svg");
+    Animation* anim = star->AddBehaviour<Animation>();
+    anim->AddClip(clips.starWin);
+    anim->playAutomatically = false;
+    anim->updateMode = AnimationUpdateMode::Unscaled;
+    star->AddBehaviour<ScoreBarStar>()->starType = StarType(i);
+  }
+
+  SceneObject* goal = Box("TargetBox", bar);
+  Place(goal, {{1, 0}, {1, 0}, {1, 0}, {-12, 10}, {196, 94}}, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 12}, {300, 150}});
+  Label(Element("GoalName", goal, {0.5f, 1}, {0, -20}, {170, 28}), "{0}", {"TargetModeName"}, 20, FontFace::Text);
+  GoalCounter(goal, "ScoreGoal", FieldTarget::None, "star_full.svg", "{0}", {"FirstStarScore"});
+  GoalCounter(goal, "JellyGoal", FieldTarget::Jelly, "jelly_1.svg", "{0}/{1}", {"JellyCount", "JellyCountTotal"});
+  GoalCounter(goal, "BlockGoal", FieldTarget::Block, "block_3.svg", "{0}/{1}", {"BlockCount", "BlockCountTotal"});
+  GoalCounter(goal, "SugarGoal", FieldTarget::SugarDrop, "sugar.svg", "{0}/{1}", {"SugarCount", "SugarCountTotal"});
+  BuildColorBar(goal);
+  return panel;
+}
+
+// The pause button lives in a panel of its own that only the "Field" page shows, so that the back key
+// pauses the game only when no popup lies over the level.
+CPanel* BuildFieldControls(SceneObject* canvas) {
+  CPanel* panel = FullPanel("FieldControls", canvas, Color::Clear());
+  SceneObject* pause = RoundButton("PauseButton", panel->sceneObject(), "button_round_blue.svg", "icon_pause.svg",
+                                   {0, 1}, {58, -48}, 68, [] { Show("Pause"); });
+  BackKey(pause);
+  return panel;
+}
+
+// --- the popups ---
+
+void EndButtons(SceneObject* body, const PageCalls& calls, bool next) {
+  RoundButton("HomeButton", body, "button_round_blue.svg", "icon_home.svg", {0.5f, 0}, {-150, 70}, 84,
+              Call(calls.Quit));
+  RoundButton("RestartButton", body, "button_round_orange.svg", "icon_restart.svg", {0.5f, 0}, {-56, 70}, 84,
+              Call(calls.RestartLevel));
+  if (next)
+    BigButton("NextButton", body, "button_green.svg", "Next", {100, -140}, {180, 84}, Call(calls.PlayNextLevel),
+              "icon_next.svg");
+  else
+    BigButton("RetryButton", body, "button_green.svg", "Retry", {100, -140}, {180, 84}, Call(calls.RestartLevel),
+              "icon_restart.svg");
+}
+
+CPanel* BuildWin(SceneObject* canvas, const std::string& name, bool best, const PageCalls& calls, const Clips& clips) {
+  Popup p = MakePopup(name, canvas, "", clips);
+  Label(p.title, "Level {0} complete", {"CurrentLevel"}, 34, FontFace::Display, Color::White());
+  StarRow(p.body, {0, 128}, 78, true);
+  BodyText(p.body, "ScoreCaption", {0, 48}, {300, 32}, best ? "New best score!" : "Score", 26,
+           best ? FontFace::Display : FontFace::Text);
+  Label(Element("Score", p.body, {0.5f, 0.5f}, {0, 0}, {320, 60}), "{0}", {"CurrentScore"}, 54);
+  EndButtons(p.body, calls, true);
+  return p.panel;
+}
+
+CPanel* BuildLose(SceneObject* canvas, const PageCalls& calls, const Clips& clips) {
+  Popup p = MakePopup("YouLose", canvas, "Level failed", clips);
+  Image(Element("Heart", p.body, {0.5f, 0.5f}, {0, 120}, {96, 96}), "icon_heart_life.svg", {},
+        {1, 1, 1, 0.45f});
+  BodyText(p.body, "Lost", {0, 52}, {360, 36}, "You lost a life", 28, FontFace::Display);
+  SceneObject* goal = Element("Goal", p.body, {0.5f, 0.5f}, {0, -24}, {360, 96});
+  Text(goal, "", 22);
+  goal->AddBehaviour<TargetDescriptionDisplay>();
+  EndButtons(p.body, calls, false);
+  return p.panel;
+}
+
+CPanel* BuildNoMoreMoves(SceneObject* canvas, const PageCalls& calls, const Clips& clips) {
+  Popup p = MakePopup("NoMoreMoves", canvas, "", clips);
+  SceneObject* titles = Fill("Titles", p.title);
+  SceneObject* outOfMoves = Fill("Moves", titles);
+  outOfMoves->AddBehaviour<LimitationMask>()->visibleMask = {Limitation::Moves};
+  Text(Fill("Text", outOfMoves), "Out of moves", 36, FontFace::Display, Color::White());
+  SceneObject* outOfTime = Fill("Time", titles);
+  outOfTime->AddBehaviour<LimitationMask>()->visibleMask = {Limitation::Time};
+  Text(Fill("Text", outOfTime), "Out of time", 36, FontFace::Display, Color::White());
+
+  BodyText(p.body, "Offer", {0, 128}, {370, 64}, "Keep playing?", 32, FontFace::Display);
+  SceneObject* extra = Fill("Extra", p.body);
+  SceneObject* movesMask = Fill("Moves", extra);
+  movesMask->AddBehaviour<LimitationMask>()->visibleMask = {Limitation::Moves};
+  BigButton("ExtraMovesButton", movesMask, "button_green.svg", "+5 moves", {0, 40}, {300, 84},
+            Call(calls.AddExtraMoves), "icon_moves.svg");
+  SceneObject* timeMask = Fill("Time", extra);
+  timeMask->AddBehaviour<LimitationMask>()->visibleMask = {Limitation::Time};
+  BigButton("ExtraTimeButton", timeMask, "button_green.svg", "+15 seconds", {0, 40}, {300, 84},
+            Call(calls.AddExtraTime), "icon_time.svg");
+  if (calls.ShowRewardedAd)
+    BigButton("VideoButton", p.body, "button_blue.svg", "Watch a video", {0, -52}, {300, 84},
+              Call(calls.ShowRewardedAd), "icon_video.svg");
+  SceneObject* giveUp = BigButton("GiveUpButton", p.body, "button_orange.svg", "Give up", {0, -144}, {220, 76},
+                                  Call(calls.Continue));
+  BackKey(giveUp);
+  return p.panel;
+}
+
+CPanel* BuildPause(SceneObject* canvas, const PageCalls& calls, const Clips& clips) {
+  Popup p = MakePopup("Pause", canvas, "Paused", clips);
+  SceneObject* resume = BigButton("ResumeButton", p.body, "button_green.svg", "Resume", {0, 110}, {280, 88},
+                                  [] {
+                                    if (UIAssistant* ui = UIAssistant::main()) ui->ShowPreviousPage();
+                                  },
+                                  "icon_play.svg");
+  BackKey(resume);
+  RoundButton("RestartButton", p.body, "button_round_orange.svg", "icon_restart.svg", {0.5f, 0.5f}, {-110, -40}, 88,
+              Call(calls.RestartLevel));
+  RoundButton("HomeButton", p.body, "button_round_blue.svg", "icon_home.svg", {0.5f, 0.5f}, {0, -40}, 88,
+              Call(calls.Quit));
+  SceneObject* mute = RoundButton("MuteButton", p.body, "button_round.svg", "icon_sound_on.svg", {0.5f, 0.5f},
+                                  {110, -40}, 88, {});
+  MuteIcon* icon = mute->FindChild("Icon")->AddBehaviour<MuteIcon>();
+  icon->on = "icon_sound_on.svg";
+  icon->off = "icon_sound_off.svg";
+  Ref<MuteIcon> iconRef(icon);
+  mute->GetBehaviour<Button>()->onClick.AddListener([iconRef] {
+    if (AudioAssistant* audio = AudioAssistant::main()) audio->MuteButton();
+    if (iconRef) iconRef->UpdateIcon();
+  });
+  BodyText(p.body, "Hint", {0, -140}, {360, 40}, "Restart - Map - Music", 22);
+  return p.panel;
+}
+
+CPanel* BuildLevelSelected(SceneObject* canvas, const PageCalls& calls, const Clips& clips) {
+  Popup p = MakePopup("LevelSelectedPopup", canvas, "", clips);
+  Label(p.title, "Level {0}", {"CurrentLevel"}, 38, FontFace::Display, Color::White());
+  StarRow(p.body, {0, 140}, 70, false);
+  SceneObject* goal = Element("Goal", p.body, {0.5f, 0.5f}, {0, 36}, {370, 110});
+  Text(goal, "", 24);
+  goal->AddBehaviour<TargetDescriptionDisplay>();
+  Label(Element("Best", p.body, {0.5f, 0.5f}, {0, -46}, {300, 34}), "Best score: {0}", {"BestScore"}, 24,
+        FontFace::Text);
+  BigButton("PlayButton", p.body, "button_green.svg", "Play", {0, -140}, {260, 92}, Call(calls.StartLevel),
+            "icon_play.svg");
+  SceneObject* close = RoundButton("CloseButton", p.panel->sceneObject(), "button_round_orange.svg",
+                                   "icon_close.svg", {1, 1}, {-6, 2}, 68, [] { Show("LevelList"); });
+  BackKey(close);
+  return p.panel;
+}
+
+CPanel* BuildNotEnoughLives(SceneObject* canvas, const Clips& clips) {
+  Popup p = MakePopup("NotEnoughLives", canvas, "No lives left", clips);
+  Image(Element("Heart", p.body, {0.5f, 0.5f}, {0, 110}, {120, 120}), "icon_heart_life.svg");
+  BodyText(p.body, "Wait", {0, 10}, {360, 34}, "Next life in", 26);
+  Label(Element("Timer", p.body, {0.5f, 0.5f}, {0, -36}, {240, 56}), "{0}", {"NextLiveTimer"}, 48,
+        FontFace::Display, kInk, 1);
+  BigButton("ShopButton", p.body, "button_orange.svg", "Shop", {0, -140}, {240, 84}, [] { Show("Store"); },
+            "icon_basket.svg");
+  SceneObject* close = RoundButton("CloseButton", p.panel->sceneObject(), "button_round_orange.svg",
+                                   "icon_close.svg", {1, 1}, {-6, 2}, 68, [] { Show("LevelList"); });
+  BackKey(close);
+  return p.panel;
+}
+
+// A popup with only its frame, title and a way back, for the pages whose content comes later.
+CPanel* BuildFrame(SceneObject* canvas, const std::string& name, const std::string& title, const Clips& clips,
+                   Action close) {
+  Popup p = MakePopup(name, canvas, title, clips);
+  SceneObject* button = RoundButton("CloseButton", p.panel->sceneObject(), "button_round_orange.svg",
+                                    "icon_close.svg", {1, 1}, {-6, 2}, 68, std::move(close));
+  BackKey(button);
+  return p.panel;
+}
+
+CPanel* BuildLoading(SceneObject* canvas) {
+  CPanel* panel = FullPanel("Loading", canvas, kLawn);
+  SceneObject* o = panel->sceneObject();
+  SceneObject* card = Element("Card", o, {0.5f, 0.5f}, {}, {400, 200});
+  Image(card, "panel.svg", kPanelBorder);
+  Text(Element("Title", card, {0.5f, 0.5f}, {0, 34}, {340, 60}), "Loading", 48, FontFace::Display);
+  Label(Element("Status", card, {0.5f, 0.5f}, {0, -36}, {340, 40}), "{0}", {"WaitingStatus"}, 26, FontFace::Text,
+        kInk, 0.1f);
+  return panel;
+}
+
+CPanel* BuildTargetIsReached(SceneObject* canvas, const Clips& clips) {
+  SceneObject* o = Element("TargetIsReached", canvas, {0.5f, 0.5f}, {0, 0}, {480, 130});
+  Image(o, "ribbon.svg", {80, 0, 80, 0})->raycastTarget = false;
+  Text(Element("Title", o, {0.5f, 0.5f}, {0, 8}, {330, 70}), "Target reached!", 46, FontFace::Display,
+       Color::White());
+  return MakePanel(o, &clips);
+}
+
+CPanel* BuildDim(SceneObject* canvas) { return FullPanel("Dim", canvas, kShade); }
+
+std::vector<Ref<CPanel>> Refs(std::initializer_list<CPanel*> panels) {
+  std::vector<Ref<CPanel>> out;
+  for (CPanel* p : panels) out.emplace_back(p);
+  return out;
+}
+
+Page MakePage(const std::string& name, std::initializer_list<CPanel*> panels, const std::string& soundtrack,
+              float timeScale = 1, std::initializer_list<CPanel*> ignoring = {}) {
+  Page page;
+  page.name = name;
+  page.panels = Refs(panels);
+  page.ignoring_panels = Refs(ignoring);
+  page.soundtrack = soundtrack;
+  page.timeScale = timeScale;
+  return page;
+}
+
+}  // namespace
+
+const std::vector<std::string>& PageNames() { return kPageNames; }
+
+SceneObject* BuildUI(const PageCalls& calls) {
+  World::AwakeBatch batch;
+  Clips clips;
+  SceneObject* canvasObject = SceneObject::Create("Canvas");
+  Canvas* canvas = canvasObject->AddBehaviour<Canvas>();
+  canvas->sortingOrder = 0;
+  canvasObject->AddBehaviour<EventSystem>();
+
+  CPanel* levelList = BuildLevelList(canvasObject);
+  CPanel* field = BuildField(canvasObject, clips);
+  CPanel* fieldControls = BuildFieldControls(canvasObject);
+  CPanel* loading = BuildLoading(canvasObject);
+  CPanel* dim = BuildDim(canvasObject);
+  CPanel* levelSelected = BuildLevelSelected(canvasObject, calls, clips);
+  CPanel* noLives = BuildNotEnoughLives(canvasObject, clips);
+  CPanel* store = BuildFrame(canvasObject, "Store", "Shop", clips, [] {
+    if (UIAssistant* ui = UIAssistant::main()) ui->ShowPreviousPage();
+  });
+  CPanel* rateIt = BuildFrame(canvasObject, "RateIt", "Rate the game", clips, [] {
+    if (UIAssistant* ui = UIAssistant::main()) ui->SetPanelVisible("RateIt", false, false);
+  });
+  CPanel* newVersion = BuildFrame(canvasObject, "NewVersion", "A new version", clips, [] {
+    if (UIAssistant* ui = UIAssistant::main()) ui->SetPanelVisible("NewVersion", false, false);
+  });
+  CPanel* noMoreMoves = BuildNoMoreMoves(canvasObject, calls, clips);
+  CPanel* youWin = BuildWin(canvasObject, "YouWin", false, calls, clips);
+  CPanel* youWinBest = BuildWin(canvasObject, "YouWinBestScore", true, calls, clips);
+  CPanel* youLose = BuildLose(canvasObject, calls, clips);
+  CPanel* pause = BuildPause(canvasObject, calls, clips);
+  CPanel* targetReached = BuildTargetIsReached(canvasObject, clips);
+
+  for (CPanel* p : {levelList, field, fieldControls, loading, dim, levelSelected, noLives, store, rateIt, newVersion, noMoreMoves,
+                    youWin, youWinBest, youLose, pause, targetReached})
+    p->sceneObject()->SetActive(false);
+
+  UIAssistant* ui = canvasObject->AddBehaviour<UIAssistant>();
+  ui->pages = {
+      MakePage("LevelList", {levelList}, "Map"),
+      MakePage("LevelSelectedPopup", {levelList, dim, levelSelected}, "Map"),
+      MakePage("NotEnoughLives", {levelList, dim, noLives}, "Map"),
+      // The shop opens over the map or over a level; a level waits while it is open.
+      MakePage("Store", {dim, store}, "-", 0, {levelList, field}),
+      MakePage("RateIt", {levelList, dim, rateIt}, "Map"),
+      MakePage("Loading", {loading}, "-"),
+      MakePage("Field", {field, fieldControls}, "Level"),
+      MakePage("TargetIsReached", {field, targetReached}, "-"),
+      MakePage("NoMoreMoves", {field, dim, noMoreMoves}, "-"),
+      MakePage("YouWin", {levelList, dim, youWin}, "Map"),
+      MakePage("YouWinBestScore", {levelList, dim, youWinBest}, "Map"),
+      MakePage("YouLose", {levelList, dim, youLose}, "Map"),
+      MakePage("Pause", {field, dim, pause}, "-", 0),
+  };
+  ui->pages.front().default_page = true;
+  return canvasObject;
+}
