@@ -26,6 +26,9 @@ const char* UsageText() {
          "  --help             show this text\n"
          "  --check-levels [PATH]  check a level file or folder (the shipped levels by default)\n"
          "  --sound-test DIR   write every sound and music track as WAV files into DIR\n"
+         "  --level N          start on level N\n"
+         "  --script FILE      play a headless script of inputs (docs/headless.md) and print the state\n"
+         "  --state FILE       write the script's final state to FILE instead of standard output\n"
          "  --demo             show the engine demo scene\n"
          "  --headless         run without a window or sound, with a fixed frame time\n"
          "  --frames N         stop after N frames\n"
@@ -83,6 +86,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         cl.error = "--sound-test needs a folder";
         break;
       }
+    } else if (a == "--level") {
+      int n = 0;
+      if (!value(v)) break;
+      if (!ParseNumber(v, n) || n < 1) {
+        cl.error = "--level needs a level number from 1, not \"" + v + "\"";
+        break;
+      }
+      cl.level = n;
+    } else if (a == "--script") {
+      if (!value(cl.script)) break;
+    } else if (a == "--state") {
+      if (!value(cl.state)) break;
     } else if (a == "--demo") {
       cl.demo = true;
     } else if (a == "--screenshot") {

@@ -19,6 +19,9 @@ struct CommandLine {
   std::optional<uint64_t> seed;   // random seed; a fixed one by default when headless
   std::string dataDir;            // settings store folder; the per-user folder when empty
   bool demo = false;
+  std::optional<int> level;        // start on this level instead of the level list
+  std::string script;              // play this headless script (JSON) and report the state
+  std::string state;               // where the script's final state goes; standard output when empty
   std::optional<std::string> checkLevels;  // check a level file or folder, print the problems, exit
   std::string soundTest;                   // render every sound and track as WAV files into this folder, exit              // the engine demo instead of the game
   std::string screenshot;         // PNG of the last frame, then exit; empty for none

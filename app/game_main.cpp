@@ -2,6 +2,7 @@
 #include "app/game_main.hpp"
 
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -10,6 +11,8 @@
 
 #include "app/command_line.hpp"
 #include "app/demo_scene.hpp"
+#include "app/game_scene.hpp"
+#include "app/headless_driver.hpp"
 #include "board/level_file.hpp"
 #include "content/sound_test.hpp"
 #include "platform/builtin_bindings.hpp"
@@ -40,6 +43,30 @@ int RunLoop(SdlApp& app, std::optional<long> frames, const std::string& screensh
   }
   return 0;
 }
+int RunScriptFile(const std::string& path, const std::string& statePath) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "match3: cannot read the script %s\n", path.c_str());
+    return 1;
+  }
+  nlohmann::json script = nlohmann::json::parse(in, nullptr, false);
+  if (script.is_discarded() || !script.is_object()) {
+    std::fprintf(stderr, "match3: the script %s is not a JSON object\n", path.c_str());
+    return 1;
+  }
+  std::string error;
+  nlohmann::json state = HeadlessDriver::RunScript(script, error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "match3: %s\n", error.c_str());
+    return 1;
+  }
+  if (statePath.empty()) {
+    std::cout << state.dump(2) << "\n";
+  } else {
+    std::ofstream(statePath) << state.dump(2) << "\n";
+  }
+  return 0;
+}
 }  // namespace
 
 int GameMain(int argc, char** argv) {
@@ -60,6 +87,7 @@ int GameMain(int argc, char** argv) {
   }
 
   if (!cl.soundTest.empty()) return RenderSoundTest(cl.soundTest, std::cout);
+  if (!cl.script.empty()) return RunScriptFile(cl.script, cl.state);
 
   World world;
   std::filesystem::path dataDir = cl.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(cl.dataDir);
@@ -100,8 +128,20 @@ int GameMain(int argc, char** argv) {
     return 1;
   }
   RegisterBuiltinAnimationBindings();
-  DrawPasses::Add(DrawPriority::Scene, [](Graphics& g) { SceneRenderer::Draw(g); });
-  DrawPasses::Add(DrawPriority::Ui, [](Graphics& g) { DrawUI(g); });
-  BuildDemoScene();
+  if (cl.demo) {
+    DrawPasses::Add(DrawPriority::Scene, [](Graphics& g) { SceneRenderer::Draw(g); });
+    DrawPasses::Add(DrawPriority::Ui, [](Graphics& g) { DrawUI(g); });
+    BuildDemoScene();
+  } else {
+    GameSceneOptions scene;
+    scene.levelFolder = std::string(M3_ASSET_DIR) + "/levels";
+    scene.sound = !cl.headless;
+    scene.startLevel = cl.level.value_or(0);
+    std::string error;
+    if (!BuildGameScene(scene, error)) {
+      std::fprintf(stderr, "match3: the game cannot start: %s\n", error.c_str());
+      return 1;
+    }
+  }
   return RunLoop(app, frames, cl.screenshot, manualClock);
 }

@@ -2,6 +2,9 @@
 #include "board/level.hpp"
 
 #include "platform/scene_object.hpp"
+#include "presentation/c_panel.hpp"
+#include "presentation/ui_assistant.hpp"
+#include "presentation/profile_link.hpp"
 #include "platform/world.hpp"
 
 namespace {
@@ -31,7 +34,11 @@ void Level::Awake() {
 }
 
 void Level::LoadLevel(int key) {
+  if (CPanel::uiAnimation() > 0) return;
   auto it = all().find(key);
   if (it == all().end()) return;
   LevelProfile::main() = it->second;
+  const ProfileLink& link = ProfileLink::main();
+  const int lives = link.GetItem ? link.GetItem("live") : 0;
+  if (UIAssistant* ui = UIAssistant::main()) ui->ShowPage(lives <= 0 ? "NotEnoughLives" : "LevelSelectedPopup");
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "board/side.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/scene_object.hpp"
+#include "session/session_assistant.hpp"
 
 class Chip;
 class SlotForChip;
@@ -98,6 +100,9 @@ class SlotForChip : public Behaviour {
   Chip* GetChip() const { return chip.get(); }
   void SetChip(Chip* c);
   void CrushChip();
+
+  std::optional<SessionAssistant::Solution> MatchAnaliz();
+  std::optional<SessionAssistant::Solution> MatchSquareAnaliz();
 
  protected:
   void Awake() override;

@@ -265,14 +265,7 @@ class LevelListGrid : public Behaviour {
     return "level_button.svg";
   }
 
-  static void Choose(int level) {
-    Level::LoadLevel(level);
-    // The level registry opens the start popup itself once it can; until then the list does.
-    UIAssistant* ui = UIAssistant::main();
-    const auto& chosen = LevelProfile::main();
-    if (ui != nullptr && ui->GetCurrentPage() == "LevelList" && chosen && chosen->level == level)
-      ui->ShowPage("LevelSelectedPopup");
-  }
+  static void Choose(int level) { Level::LoadLevel(level); }
 
   void Build() {
     if (!sceneObject()->activeInHierarchy()) return;

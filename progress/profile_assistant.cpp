@@ -85,6 +85,7 @@ Routine ProfileAssistant::FirstPass() {
     profile["live"] = first_run_lives;
     profile["seed"] = first_run_seeds;
   }
+  if (!firstRunStartsLevel) co_return;  // a level chosen from the command line starts instead
   auto first = Level::all().find(1);
   if (first == Level::all().end()) {
     Log::Warning("First run: there is no level 1 to start");

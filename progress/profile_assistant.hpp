@@ -20,6 +20,8 @@ class ProfileAssistant : public Behaviour {
 
   // Absent until Start has read the store.
   std::shared_ptr<UserProfile> local_profile;
+  // The first run plays level 1 at once unless the game was started on another level.
+  bool firstRunStartsLevel = true;
 
   // Fired after UnlockAllLevels or ClearData put another record in `local_profile`, so that the map and
   // the item counters show it.

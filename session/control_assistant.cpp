@@ -34,7 +34,9 @@ void ControlAssistant::Awake() {
 
 void ControlAssistant::Update() {
   if (Time::timeScale() == 0) return;
-  if (isMobilePlatform)
+  // A desktop with a touch screen plays by touch while a finger is down (its touches do not also
+  // arrive as mouse presses).
+  if (isMobilePlatform || Input::touchCount() > 0)
     MobileUpdate();
   else
     DecktopUpdate();

@@ -1,0 +1,95 @@
+// Plays the real game headless from a script of timed inputs, for tests, bug reports and replays,
+// and reports the state of the game as JSON.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "board/level_profile.hpp"
+#include "board/side.hpp"
+#include "platform/math.hpp"
+
+class SdlApp;
+class World;
+
+struct DriverOptions {
+  int level = 1;                    // the level to play...
+  std::string levelFile;            // ...or this level file, played as level `level`
+  std::string levelFolder;          // the pack; the shipped levels when empty
+  std::shared_ptr<LevelProfile> profile;  // or this profile made in code, played as level `level`
+  uint64_t seed = 1;
+  int width = 540;
+  int height = 960;
+  std::filesystem::path dataDir;    // a fresh temporary folder when empty (removed afterwards)
+  bool drawEveryFrame = false;      // draw into the offscreen surface every frame (benchmarks)
+};
+
+class HeadlessDriver {
+ public:
+  explicit HeadlessDriver(DriverOptions options);
+  ~HeadlessDriver();
+  HeadlessDriver(const HeadlessDriver&) = delete;
+  HeadlessDriver& operator=(const HeadlessDriver&) = delete;
+
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+  World& world() { return *world_; }
+  long frame() const { return frame_; }
+
+  // Input in screen pixels (origin bottom-left, y up), delivered as SDL events in the next frame.
+  void Press(Vec2 screen);
+  void Drag(Vec2 screen);
+  void Release(Vec2 screen);
+  void TouchDown(int finger, Vec2 screen);
+  void TouchMove(int finger, Vec2 screen);
+  void TouchUp(int finger, Vec2 screen);
+  // The centre of field cell (x, y) on screen.
+  Vec2 CellOnScreen(int x, int y) const;
+  // A mouse press on the cell, a drag toward `side` over two frames and a release: what a player does.
+  void Swap(int x, int y, Side side);
+  // A tap (press and release one frame apart) on the middle of the active UI element named `name`;
+  // false when there is none.
+  bool Click(const std::string& name);
+
+  void Step(long frames = 1);
+  // Steps until `done` holds or `maxFrames` have passed; returns whether it held.
+  bool RunUntil(const std::function<bool()>& done, long maxFrames);
+  // The level is in play and nothing has moved for a few frames.
+  bool Calm() const;
+  bool RunUntilCalm(long maxFrames) { return RunUntil([this] { return Calm(); }, maxFrames); }
+  // The win or loss page shows.
+  bool LevelEnded() const;
+  bool RunUntilLevelEnds(long maxFrames) { return RunUntil([this] { return LevelEnded(); }, maxFrames); }
+
+  std::string page() const;
+  nlohmann::json State() const;
+
+  // Runs a script (see docs/headless.md); returns the state after the last step.
+  static nlohmann::json RunScript(const nlohmann::json& script, std::string& error);
+
+ private:
+  struct Timed {
+    long frame;
+    std::function<void()> push;
+  };
+  void Queue(long inFrames, std::function<void()> push);
+  void Mouse(Vec2 screen, int kind);
+  void Finger(int finger, Vec2 screen, int kind);
+
+  DriverOptions options_;
+  std::string error_;
+  std::unique_ptr<World> world_;
+  std::unique_ptr<SdlApp> app_;
+  std::deque<Timed> queue_;
+  std::vector<std::string> pagesShown_;
+  long frame_ = 0;
+  long calmFrames_ = 0;
+  bool ownsDataDir_ = false;
+};

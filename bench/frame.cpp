@@ -1,0 +1,56 @@
+// Frame cost of a busy 12 x 12 level: cascades keep falling while the frame loop runs headless,
+// once without drawing and once drawing every frame into the offscreen surface.
+#include <benchmark/benchmark.h>
+
+#include "app/headless_driver.hpp"
+#include "board/slot.hpp"
+#include "platform/world.hpp"
+
+namespace {
+
+std::shared_ptr<LevelProfile> BigLevel() {
+  auto p = std::make_shared<LevelProfile>();
+  p->width = 12;
+  p->height = 12;
+  p->chipCount = 6;
+  p->moveCount = 999;
+  p->firstStarScore = 100000;
+  p->secondStarScore = 200000;
+  p->thirdStarScore = 300000;
+  return p;
+}
+
+// Crushes one row of chips every `period` frames so that the columns above keep falling and the
+// generators keep refilling: the field never settles.
+void Run(benchmark::State& state, bool draw) {
+  DriverOptions options;
+  options.profile = BigLevel();
+  options.seed = 9;
+  options.drawEveryFrame = draw;
+  HeadlessDriver driver(options);
+  if (!driver.ok()) {
+    state.SkipWithError(driver.error().c_str());
+    return;
+  }
+  driver.RunUntilCalm(60 * 60);
+  long frame = 0;
+  int row = 0;
+  for (auto _ : state) {
+    if (frame++ % 20 == 0) {
+      for (int x = 0; x < 12; ++x)
+        if (Slot* s = Slot::GetSlot(x, row)) s->CrushChip();
+      row = (row + 3) % 12;
+    }
+    driver.Step(1);
+  }
+  state.SetLabel(draw ? "update and offscreen drawing" : "update only");
+}
+
+void BM_BusyFrameUpdateOnly(benchmark::State& state) { Run(state, false); }
+void BM_BusyFrameWithDrawing(benchmark::State& state) { Run(state, true); }
+
+}  // namespace
+
+BENCHMARK(BM_BusyFrameUpdateOnly)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_BusyFrameWithDrawing)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK_MAIN();
