@@ -78,5 +78,6 @@ class Behaviour : public Object {
   bool started_ = false;
   bool destroying_ = false;
   bool awaitingBatch_ = false;
+  size_t worldIndex_ = 0;  // place in the world's list of behaviours
   std::vector<std::pair<std::string, std::function<void(const std::any&)>>> handlers_;
 };

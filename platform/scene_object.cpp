@@ -22,9 +22,9 @@ SceneObject::SceneObject(World& world, std::string name, uint64_t serial)
 
 SceneObject::~SceneObject() {
   children_.clear();
-  for (auto& b : behaviours_) std::replace(world_.behaviours_.begin(), world_.behaviours_.end(), b.get(), static_cast<Behaviour*>(nullptr));
+  for (auto& b : behaviours_) world_.Unlist(b.get());
   behaviours_.clear();
-  std::replace(world_.objects_.begin(), world_.objects_.end(), this, static_cast<SceneObject*>(nullptr));
+  world_.Unlist(this);
 }
 
 SceneObject* SceneObject::Create(const std::string& name, SceneObject* parent, bool worldPositionStays) {
@@ -33,15 +33,15 @@ SceneObject* SceneObject::Create(const std::string& name, SceneObject* parent, b
 
 SceneObject* SceneObject::Find(const std::string& name) { return World::current().Find(name); }
 
-bool SceneObject::activeInHierarchy() const {
-  for (const SceneObject* o = this; o != nullptr; o = o->parent_)
-    if (!o->activeSelf_) return false;
-  return true;
+void SceneObject::UpdateActiveCache() {
+  activeInHierarchy_ = activeSelf_ && (parent_ == nullptr || parent_->activeInHierarchy_);
+  for (auto& c : children_) c->UpdateActiveCache();
 }
 
 void SceneObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
+  UpdateActiveCache();
   if (!activeInHierarchy()) StopRoutinesInSubtree();
   PropagateActive();
 }
@@ -105,6 +105,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
   from.erase(it);
   parent_ = parent;
   (parent ? parent->children_ : world_.roots_).push_back(std::move(self));
+  UpdateActiveCache();
 
   if (worldPositionStays) {
     set_position(worldPos);

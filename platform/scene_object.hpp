@@ -28,7 +28,7 @@ class SceneObject final : public Object {
   uint64_t serial() const { return serial_; }
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool active);
 
   // Transform. Rotation is about z, in degrees, anticlockwise.
@@ -114,6 +114,7 @@ class SceneObject final : public Object {
   SceneObject(World& world, std::string name, uint64_t serial);
   void Attach(std::unique_ptr<Behaviour> behaviour);
   void PropagateActive();
+  void UpdateActiveCache();
   void StopRoutinesInSubtree();
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
@@ -126,6 +127,8 @@ class SceneObject final : public Object {
   std::string name_;
   uint64_t serial_;
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  size_t worldIndex_ = 0;  // place in the world's list of objects  // kept up to date on every activation and reparenting
   bool destroying_ = false;
   Vec2 localPosition_;
   float localRotation_ = 0;

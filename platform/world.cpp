@@ -12,6 +12,11 @@ World* g_current = nullptr;
 constexpr double kWaitEpsilon = 1e-6;
 }  // namespace
 
+size_t World::NextStaticsSlot() {
+  static size_t next = 0;
+  return next++;
+}
+
 World::World() : previous_(g_current), clock_(std::make_unique<SystemClock>()) { g_current = this; }
 
 World::~World() {
@@ -38,6 +43,7 @@ bool World::exists() { return g_current != nullptr; }
 SceneObject* World::CreateObject(const std::string& name, SceneObject* parent, bool worldPositionStays) {
   auto owned = std::unique_ptr<SceneObject>(new SceneObject(*this, name, nextSerial_++));
   SceneObject* raw = owned.get();
+  raw->worldIndex_ = objects_.size();
   objects_.push_back(raw);
   roots_.push_back(std::move(owned));
   if (parent != nullptr) raw->SetParent(parent, worldPositionStays);
@@ -64,14 +70,38 @@ void World::Step(double realDelta, const std::function<void()>& draw) {
   FlushDestroyed();
 }
 
+void World::RegisterBehaviour(Behaviour* b) {
+  b->worldIndex_ = behaviours_.size();
+  behaviours_.push_back(b);
+  unstarted_.emplace_back(b);
+}
+
+void World::Unlist(SceneObject* o) {
+  if (o->worldIndex_ < objects_.size() && objects_[o->worldIndex_] == o) objects_[o->worldIndex_] = nullptr;
+  needsCompact_ = true;
+}
+
+void World::Unlist(Behaviour* b) {
+  if (b->worldIndex_ < behaviours_.size() && behaviours_[b->worldIndex_] == b) behaviours_[b->worldIndex_] = nullptr;
+  needsCompact_ = true;
+}
+
 void World::RunStarts() {
-  // Index loop: behaviours created by a Start are started in this same pass.
-  for (size_t i = 0; i < behaviours_.size(); ++i) {
-    Behaviour* b = behaviours_[i];
-    if (b == nullptr || b->started_ || !b->isActiveAndEnabled()) continue;
+  // Index loop: behaviours created by a Start are started in this same pass. Those not active yet
+  // wait for a later frame.
+  std::vector<Ref<Behaviour>> waiting;
+  for (size_t i = 0; i < unstarted_.size(); ++i) {
+    Ref<Behaviour> ref = unstarted_[i];
+    Behaviour* b = ref.get();
+    if (b == nullptr || b->started_) continue;
+    if (!b->isActiveAndEnabled()) {
+      waiting.push_back(ref);
+      continue;
+    }
     b->started_ = true;
     b->Start();
   }
+  unstarted_.swap(waiting);
 }
 
 void World::RunUpdates() {
@@ -174,9 +204,11 @@ size_t World::routineCount() const {
 void World::FlushDestroyed() {
   // Teardown callbacks may destroy more; loop until nothing is left waiting.
   while (!pendingObjects_.empty() || !pendingBehaviours_.empty()) {
-    std::vector<Behaviour*> behaviours;
+    std::vector<Ref<Behaviour>> behaviours;
     behaviours.swap(pendingBehaviours_);
-    for (Behaviour* b : behaviours) {
+    for (const Ref<Behaviour>& ref : behaviours) {
+      Behaviour* b = ref.get();
+      if (b == nullptr) continue;
       SceneObject* owner = b->owner_;
       if (owner->destroying_) continue;  // goes with its object below
       StopRoutinesOf(b);
@@ -185,15 +217,16 @@ void World::FlushDestroyed() {
         b->OnDisable();
       }
       if (b->awoken_) b->OnDestroy();
-      std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
+      Unlist(b);
       std::erase_if(owner->behaviours_, [b](const std::unique_ptr<Behaviour>& p) { return p.get() == b; });
       needsCompact_ = true;
     }
-    std::vector<SceneObject*> objects;
+    std::vector<Ref<SceneObject>> objects;
     objects.swap(pendingObjects_);
-    for (SceneObject* o : objects) {
+    for (const Ref<SceneObject>& ref : objects) {
       // Only the topmost destroyed object of a subtree is torn down; its descendants go with it.
-      if (std::find(objects_.begin(), objects_.end(), o) == objects_.end()) continue;  // already freed
+      SceneObject* o = ref.get();
+      if (o == nullptr) continue;  // already freed with an ancestor
       bool ancestorPending = false;
       for (SceneObject* p = o->parent_; p != nullptr; p = p->parent_)
         if (p->destroying_) ancestorPending = true;
@@ -236,6 +269,8 @@ void World::FreeObject(SceneObject* o) {
 void World::Compact() {
   std::erase(objects_, nullptr);
   std::erase(behaviours_, nullptr);
+  for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->worldIndex_ = i;
+  for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->worldIndex_ = i;
   needsCompact_ = false;
 }
 

@@ -6,8 +6,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/clock.hpp"
@@ -76,18 +74,18 @@ class World {
   SettingsStore* settings() const { return settings_.get(); }
   void set_settings(std::shared_ptr<SettingsStore> store) { settings_ = std::move(store); }
 
-  // The game's static state of kind T, made on first use and dropped with the world.
+  // The game's static state of kind T, made on first use and dropped with the world. Looked up by
+  // a number given to each kind once per process, so that the per-frame lookups stay cheap.
   template <class T>
   T& statics() {
-    auto it = statics_.find(std::type_index(typeid(T)));
-    if (it == statics_.end()) {
+    const size_t slot = StaticsSlot<T>();
+    if (slot >= statics_.size()) statics_.resize(slot + 1, nullptr);
+    if (statics_[slot] == nullptr) {
       auto holder = std::make_unique<Holder<T>>();
-      T* raw = &holder->value;
+      statics_[slot] = &holder->value;
       staticsOrder_.push_back(std::move(holder));
-      statics_.emplace(std::type_index(typeid(T)), raw);
-      return *raw;
     }
-    return *static_cast<T*>(it->second);
+    return *static_cast<T*>(statics_[slot]);
   }
 
   // Routines: the record of the one being resumed right now, if any.
@@ -119,14 +117,22 @@ class World {
   struct HolderBase {
     virtual ~HolderBase() = default;
   };
+  static size_t NextStaticsSlot();
+  template <class T>
+  static size_t StaticsSlot() {
+    static const size_t slot = NextStaticsSlot();
+    return slot;
+  }
   template <class T>
   struct Holder final : HolderBase {
     T value{};
   };
 
-  void RegisterBehaviour(Behaviour* b) { behaviours_.push_back(b); }
-  void MarkForDestruction(SceneObject* o) { pendingObjects_.push_back(o); }
-  void MarkForDestruction(Behaviour* b) { pendingBehaviours_.push_back(b); }
+  void RegisterBehaviour(Behaviour* b);
+  void MarkForDestruction(SceneObject* o) { pendingObjects_.emplace_back(o); }
+  void MarkForDestruction(Behaviour* b) { pendingBehaviours_.emplace_back(b); }
+  void Unlist(SceneObject* o);
+  void Unlist(Behaviour* b);
   void RunStarts();
   void RunUpdates();
   void RunRoutines();
@@ -141,8 +147,9 @@ class World {
   std::vector<std::unique_ptr<SceneObject>> roots_;
   std::vector<SceneObject*> objects_;
   std::vector<Behaviour*> behaviours_;
-  std::vector<SceneObject*> pendingObjects_;
-  std::vector<Behaviour*> pendingBehaviours_;
+  std::vector<Ref<Behaviour>> unstarted_;  // created and not started yet
+  std::vector<Ref<SceneObject>> pendingObjects_;
+  std::vector<Ref<Behaviour>> pendingBehaviours_;
   bool needsCompact_ = false;
   std::vector<std::shared_ptr<RoutineState>> routines_;
   std::vector<RoutineState*> runStack_;
@@ -150,7 +157,7 @@ class World {
   RandomSource random_;
   std::unique_ptr<Clock> clock_;
   std::shared_ptr<SettingsStore> settings_;
-  std::unordered_map<std::type_index, void*> statics_;
+  std::vector<void*> statics_;
   std::vector<std::unique_ptr<HolderBase>> staticsOrder_;
   bool tearingDown_ = false;
   int awakeBatchDepth_ = 0;

@@ -72,7 +72,14 @@ struct PointerRecord {
 struct UIPointerState {
   uint64_t lastFrame = std::numeric_limits<uint64_t>::max();
   std::vector<PointerRecord> pointers;
+  // Hover and press looks: recomputed when a pointer is busy or the mouse moved, and a few times a
+  // second otherwise (a page may slide under a resting mouse). Only the buttons whose look we set
+  // are touched again, so an idle interface costs nothing per frame.
+  Vec2 lastMouse{-1e9f, -1e9f};
+  uint64_t lastLookFrame = 0;
+  std::vector<Ref<Button>> styled;
 };
+constexpr uint64_t kLookRefreshFrames = 15;
 
 int FindIndex(const UIPointerState& s, bool mouse, int64_t id) {
   for (size_t i = 0; i < s.pointers.size(); ++i)
@@ -187,15 +194,28 @@ void UpdateUI() {
     return std::none_of(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == r.fingerId; });
   });
 
+  const bool busy = down || up || !s.pointers.empty() || !touches.empty();
+  if (!busy && mouse == s.lastMouse && frame - s.lastLookFrame < kLookRefreshFrames) return;
+  s.lastMouse = mouse;
+  s.lastLookFrame = frame;
+
   Button* hovered = ButtonFor(RaycastUI(mouse));
   std::vector<Button*> held_on;
   for (const PointerRecord& r : s.pointers) {
     Button* b = r.pressed.get();
     if (b != nullptr && ButtonFor(RaycastUI(r.position)) == b) held_on.push_back(b);
   }
-  for (Button* b : World::current().FindObjectsOfType<Button>()) {
+  std::vector<Ref<Button>> styled;
+  if (hovered != nullptr) styled.emplace_back(hovered);
+  for (Button* b : held_on)
+    if (b != hovered) styled.emplace_back(b);
+  for (const Ref<Button>& old : s.styled)
+    if (old && std::find(styled.begin(), styled.end(), old) == styled.end() && old->isActiveAndEnabled())
+      old->SetPointerState(false, false);
+  for (const Ref<Button>& b : styled) {
     if (!b->isActiveAndEnabled()) continue;
-    bool pressed = std::find(held_on.begin(), held_on.end(), b) != held_on.end();
-    b->SetPointerState(b == hovered, pressed);
+    bool pressed = std::find(held_on.begin(), held_on.end(), b.get()) != held_on.end();
+    b->SetPointerState(b.get() == hovered, pressed);
   }
+  s.styled = std::move(styled);
 }
