@@ -29,20 +29,6 @@ struct WaitingStatus {
   std::string text;
 };
 
-Side GravityFromProfile(int value) {
-  switch (value) {
-    case 0:
-      return Side::Bottom;
-    case 1:
-      return Side::Left;
-    case 2:
-      return Side::Top;
-    case 3:
-      return Side::Right;
-    default:
-      return Side::Null;
-  }
-}
 
 // Every starting chip drops in from here.
 constexpr Vec2 kChipDropPoint{0, 4};
@@ -165,7 +151,7 @@ Routine FieldAssistant::SlotsBuilding() {
         }
       }
       const int g = profile->GetGravity(x, r);
-      if (Side side = GravityFromProfile(g); side != Side::Null && slot->slotGravity)
+      if (Side side = LevelProfile::GravitySide(g); side != Side::Null && slot->slotGravity)
         slot->slotGravity->gravityDirection = side;
       if (marker != nullptr) {
         if (g == 3) marker->set_localRotation(90);

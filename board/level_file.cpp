@@ -192,16 +192,8 @@ class FieldModel {
   }
 
   Side GravityOf(int x, int y) const {
-    switch (p_.GetGravity(x, Row(y))) {
-      case 1:
-        return Side::Left;
-      case 2:
-        return Side::Top;
-      case 3:
-        return Side::Right;
-      default:
-        return Side::Bottom;
-    }
+    const Side s = LevelProfile::GravitySide(p_.GetGravity(x, Row(y)));
+    return s == Side::Null ? Side::Bottom : s;  // the slot's own direction is down
   }
 
   // The slot a teleport value sends chips to, if that slot exists.

@@ -122,3 +122,13 @@ std::shared_ptr<LevelProfile> LevelProfile::GetClone() const {
   clone->wallH = wallH;
   return clone;
 }
+
+Side LevelProfile::GravitySide(int value) {
+  switch (value) {
+    case 0: return Side::Bottom;
+    case 1: return Side::Left;
+    case 2: return Side::Top;
+    case 3: return Side::Right;
+    default: return Side::Null;
+  }
+}

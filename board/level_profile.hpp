@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "board/side.hpp"
+
 enum class FieldTarget : int32_t {
   None = 0,  // reach the score
   Jelly = 1,
@@ -29,6 +31,10 @@ class LevelProfile {
 
   // The profile of the level being chosen or played (kept in the world; defined with Level).
   static std::shared_ptr<LevelProfile>& main();
+
+  // The direction a `gravity` value sends chips: 0 down, 1 left, 2 up, 3 right; Null for any other
+  // value, which leaves a slot's own direction.
+  static Side GravitySide(int value);
 
   template <class T>
   using Layer = std::array<T, cellCount>;

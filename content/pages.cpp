@@ -292,9 +292,10 @@ class LevelListGrid : public Behaviour {
         Clickable(cell, [level] { Choose(level); });
       }
       SceneObject* numberText = Element("Number", cell, {0.5f, 0.5f},
-                                        {0, locked ? size * 0.3f : size * (0.5f - 57.0f / 128.0f)},
-                                        {size * 0.5f, size * (locked ? 0.24f : 0.4f)});
-      Text(numberText, std::to_string(number), locked ? 18 : 34, FontFace::Display, locked ? Color::White() : kInk);
+                                        {0, locked ? -size * 0.62f : size * (0.5f - 57.0f / 128.0f)},
+                                        {size * 0.5f, size * (locked ? 0.26f : 0.4f)});
+      // A locked level shows its number under the lock, not over it.
+      Text(numberText, std::to_string(number), locked ? 20 : 34, FontFace::Display, kInk);
       if (locked || !link.GetScore) continue;
       int best = link.GetScore(number);
       int stars = (best >= profile->firstStarScore) + (best >= profile->secondStarScore) +

@@ -45,7 +45,7 @@ struct SdlAppOptions {
   bool headless = false;  // no window: an offscreen surface, the software renderer, dummy audio
   int width = 540;        // window size in points, or the offscreen size in pixels
   int height = 960;
-  std::string title = "match3";
+  std::string title = "Seed Garden";
   std::filesystem::path spriteDir;      // sprites are looked up here
   std::filesystem::path fontDir;        // fonts here first, then the system's
   std::filesystem::path screenshotDir;  // where F12 saves; the current folder when empty
