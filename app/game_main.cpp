@@ -15,6 +15,7 @@
 #include "app/headless_driver.hpp"
 #include "board/level_file.hpp"
 #include "content/sound_test.hpp"
+#include "platform/audio.hpp"
 #include "platform/builtin_bindings.hpp"
 #include "platform/scene_renderer.hpp"
 #include "platform/ui/ui_system.hpp"
@@ -143,5 +144,9 @@ int GameMain(int argc, char** argv) {
       return 1;
     }
   }
-  return RunLoop(app, frames, cl.screenshot, manualClock);
+  // Sound only with a window; headless runs keep their sources' clocks without a device.
+  if (!cl.headless) AudioDevice::Open();
+  int result = RunLoop(app, frames, cl.screenshot, manualClock);
+  AudioDevice::Close();
+  return result;
 }
