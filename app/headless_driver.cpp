@@ -166,6 +166,12 @@ void HeadlessDriver::Swap(int x, int y, Side side) {
   queue_.push_back({frame_ + 3, [this, to] { Mouse(to, kUp); }});
 }
 
+bool HeadlessDriver::Screenshot(const std::filesystem::path& png) {
+  app_->RequestScreenshot(png);
+  Step(1);
+  return app_->lastScreenshot() == png;
+}
+
 bool HeadlessDriver::Click(const std::string& name) {
   for (SceneObject* o : world_->objects()) {
     if (o == nullptr || o->name() != name || !o->activeInHierarchy()) continue;
@@ -343,10 +349,13 @@ nlohmann::json HeadlessDriver::RunScript(const nlohmann::json& script, std::stri
         else if (phase == "up") driver.TouchUp(finger, at);
         else throw std::runtime_error("unknown touch phase \"" + phase + "\"");
         driver.Step(1);
+      } else if (step.contains("screenshot")) {
+        if (!driver.Screenshot(step["screenshot"].get<std::string>()))
+          throw std::runtime_error("the screenshot could not be saved");
       } else if (step.contains("state")) {
         results.push_back({{"step", i}, {"state", driver.State()}});
       } else {
-        throw std::runtime_error("a step needs one of frames, until, swap, press, drag, release, touch, state");
+        throw std::runtime_error("a step needs one of frames, until, swap, click, press, drag, release, touch, screenshot, state");
       }
     } catch (const std::exception& e) {
       error = "step " + std::to_string(i) + ": " + e.what();

@@ -68,6 +68,9 @@ class HeadlessDriver {
   bool LevelEnded() const;
   bool RunUntilLevelEnds(long maxFrames) { return RunUntil([this] { return LevelEnded(); }, maxFrames); }
 
+  // Draws the next frame offscreen and saves it as PNG.
+  bool Screenshot(const std::filesystem::path& png);
+
   std::string page() const;
   nlohmann::json State() const;
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/field_assistant.hpp"
+#include "tests/support/build_field.hpp"
 #include "board/game_camera.hpp"
 #include "board/level_profile.hpp"
 #include "board/slot.hpp"
@@ -81,16 +82,8 @@ class BoardScene : public ::testing::Test {
   // Runs the build routine on `profile`; returns the number of frames it took.
   int Build(std::shared_ptr<LevelProfile> profile) {
     LevelProfile::main() = profile;
-    done_ = false;
-    Runner* runner = SceneObject::Create("runner")->AddBehaviour<Runner>();
-    runner->done = &done_;
-    runner->StartRoutine(runner->Run(fa));
-    int frames = 0;
-    while (!done_ && frames < 5000) {
-      world.Step(1.0 / 60);
-      ++frames;
-    }
-    EXPECT_TRUE(done_) << "the build never ended";
+    int frames = test_support::BuildField(world, fa, 5000);
+    EXPECT_GE(frames, 0) << "the build never ended";
     return frames;
   }
 
@@ -111,16 +104,6 @@ class BoardScene : public ::testing::Test {
   FieldAssistant* fa = nullptr;
   GameCamera* camera = nullptr;
 
- private:
-  struct Runner : Behaviour {
-    bool* done = nullptr;
-    Routine Run(FieldAssistant* builder) {
-      Ref<FieldAssistant> b = builder;
-      co_await b->LevelBuilding();
-      *done = true;
-    }
-  };
-  bool done_ = false;
 };
 
 }  // namespace board_test

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/field_assistant.hpp"
+#include "tests/support/build_field.hpp"
 #include "board/level_profile.hpp"
 #include "board/slot.hpp"
 #include "content/board_templates.hpp"
@@ -113,12 +114,7 @@ class SwapScene : public ::testing::Test {
       }
     LevelProfile::main() = p;
     SessionAssistant::Reset();
-    bool done = false;
-    Runner* runner = SceneObject::Create("Runner")->AddBehaviour<Runner>();
-    runner->done = &done;
-    runner->StartRoutine(runner->Run(fa));
-    for (int i = 0; i < 2000 && !done; ++i) world.Step(kFrame);
-    ASSERT_TRUE(done) << "the field was never built";
+    ASSERT_GE(test_support::BuildField(world, fa, 2000, kFrame), 0) << "the field was never built";
     session->isPlaying = true;
     animation->iteraction = true;
     ASSERT_TRUE(FramesUntil([&] { return session->gravity == 0; })) << "the chips never came to rest";
@@ -192,15 +188,6 @@ class SwapScene : public ::testing::Test {
   AnimationAssistant* animation = nullptr;
   ControlAssistant* control = nullptr;
 
- private:
-  struct Runner : Behaviour {
-    bool* done = nullptr;
-    Routine Run(FieldAssistant* builder) {
-      Ref<FieldAssistant> b = builder;
-      co_await b->LevelBuilding();
-      *done = true;
-    }
-  };
 };
 
 }  // namespace swap_test
