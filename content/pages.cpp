@@ -309,6 +309,10 @@ class LevelListGrid : public Behaviour {
 CPanel* BuildLevelList(SceneObject* canvas) {
   CPanel* panel = FullPanel("LevelList", canvas, kLawn);
   SceneObject* o = panel->sceneObject();
+  // The garden behind the list: the map art, filling a portrait screen and the width of a landscape one.
+  SceneObject* backdrop = SceneObject::Create("Backdrop", o);
+  Image(backdrop, "map_tile_1.svg")->raycastTarget = false;
+  Place(backdrop, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {960, 1707}});
   SceneObject* ribbon = Element("Ribbon", o, {0.5f, 1}, {0, -70}, {380, 96});
   Image(ribbon, "ribbon.svg", {80, 0, 80, 0});
   Text(Element("Title", ribbon, {0.5f, 0.5f}, {0, 6}, {250, 56}), "Levels", 42, FontFace::Display, Color::White());
