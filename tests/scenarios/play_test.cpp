@@ -204,3 +204,34 @@ TEST(Play, BusyCountersFollowTheChipsAndSettleAtZeroOnAShippedLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+class ShippedLevel : public ::testing::TestWithParam<int> {};
+
+// Every shipped level builds, fills, settles and takes a few player swaps without upsetting the
+// busy counters (levels whose obstacles come later still play).
+TEST_P(ShippedLevel, BuildsSettlesAndTakesSwaps) {
+  DriverOptions o;
+  o.level = GetParam();
+  o.seed = 100 + uint64_t(GetParam());
+  HeadlessDriver driver(o);
+  ASSERT_TRUE(driver.ok()) << driver.error();
+  ASSERT_TRUE(driver.RunUntilCalm(kLong)) << driver.State().dump();
+  EXPECT_GT(CountChips(driver.State()), 0);
+  const int w = driver.State()["field"]["width"];
+  const int h = driver.State()["field"]["height"];
+  for (int i = 0; i < 4; ++i) {
+    driver.Swap((i * 3) % w, (i * 5 + 1) % h, i % 2 ? Side::Right : Side::Top);
+    driver.Step(4);
+    driver.RunUntil([&] { return driver.Calm() || driver.LevelEnded() || driver.page() == "NoMoreMoves"; }, kLong);
+  }
+  nlohmann::json state = driver.State();
+  if (state["page"] == "Field") {
+    EXPECT_EQ(state["busy"], (nlohmann::json{{"animate", 0}, {"matching", 0}, {"gravity", 0}}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pack, ShippedLevel, ::testing::Range(1, 16));
+
+}  // namespace
