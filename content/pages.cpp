@@ -243,6 +243,15 @@ void Place(SceneObject* o, Placement portrait, Placement landscape) {
   layout->landscape = landscape;
 }
 
+// The garden behind a full-screen page: the map art, filling a portrait screen and the width of a
+// landscape one.
+void GardenBackdrop(SceneObject* page, const std::string& sprite) {
+  SceneObject* backdrop = SceneObject::Create("Backdrop", page);
+  Image(backdrop, sprite)->raycastTarget = false;
+  Place(backdrop, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}},
+        {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {960, 1707}});
+}
+
 // --- the level list, until the level map takes its place ---
 
 // A grid of the registered levels, one button each, rebuilt when it is shown or the screen turns.
@@ -309,10 +318,7 @@ class LevelListGrid : public Behaviour {
 CPanel* BuildLevelList(SceneObject* canvas) {
   CPanel* panel = FullPanel("LevelList", canvas, kLawn);
   SceneObject* o = panel->sceneObject();
-  // The garden behind the list: the map art, filling a portrait screen and the width of a landscape one.
-  SceneObject* backdrop = SceneObject::Create("Backdrop", o);
-  Image(backdrop, "map_tile_1.svg")->raycastTarget = false;
-  Place(backdrop, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {960, 1707}});
+  GardenBackdrop(o, "map_tile_1.svg");
   SceneObject* ribbon = Element("Ribbon", o, {0.5f, 1}, {0, -70}, {380, 96});
   Image(ribbon, "ribbon.svg", {80, 0, 80, 0});
   Text(Element("Title", ribbon, {0.5f, 0.5f}, {0, 6}, {250, 56}), "Levels", 42, FontFace::Display, Color::White());
@@ -585,6 +591,7 @@ CPanel* BuildFrame(SceneObject* canvas, const std::string& name, const std::stri
 CPanel* BuildLoading(SceneObject* canvas) {
   CPanel* panel = FullPanel("Loading", canvas, kLawn);
   SceneObject* o = panel->sceneObject();
+  GardenBackdrop(o, "map_tile_2.svg");
   SceneObject* card = Element("Card", o, {0.5f, 0.5f}, {}, {400, 200});
   Image(card, "panel.svg", kPanelBorder);
   Text(Element("Title", card, {0.5f, 0.5f}, {0, 34}, {340, 60}), "Loading", 48, FontFace::Display);
