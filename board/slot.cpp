@@ -1,10 +1,14 @@
 // The slot registry, neighbour linking, walls and the chip holder.
 #include "board/slot.hpp"
 
+#include <cmath>
+
 #include "board/field_assistant.hpp"
 #include "board/slot_gravity.hpp"
 #include "board/slot_teleport.hpp"
 #include "pieces/chip.hpp"
+#include "pieces/score_bubble.hpp"
+#include "session/session_assistant.hpp"
 #include "platform/log.hpp"
 #include "platform/world.hpp"
 
@@ -134,6 +138,14 @@ bool Slot::GetChipShadow() const {
     s = (*s)[d];
   }
   return false;
+}
+
+void Slot::SetScore(float s) {
+  // The product is taken in single precision, as the scores are authored (10 x 0.35f is 3.5), and
+  // halves round to the even neighbour.
+  const int points = int(std::nearbyint(float(SessionAssistant::scoreC) * s));
+  if (SessionAssistant* session = SessionAssistant::main()) session->score += points;
+  ScoreBubble::Bubbling(points, sceneObject());
 }
 
 void SlotForChip::Awake() { slot = sceneObject()->GetBehaviour<Slot>(); }

@@ -77,6 +77,8 @@ class Slot : public Behaviour {
   Jelly* GetJelly() const { return jelly.get(); }
   void SetJelly(Jelly* j) { jelly = j; }
   void CrushChip();
+  // Scores something destroyed in this slot and shows the points over it.
+  void SetScore(float s);
 
   // No generator's straight fall reaches this slot.
   bool GetShadow() const;

@@ -11,6 +11,7 @@
 #include "pieces/chip.hpp"
 #include "platform/world.hpp"
 #include "presentation/content_assistant.hpp"
+#include "session/session_assistant.hpp"
 
 namespace {
 
@@ -234,6 +235,26 @@ TEST_F(SlotGrid, RemovingTheFieldLeavesNoSlotBehind) {
   for (int x = 0; x < 3; ++x)
     for (int y = 0; y < 3; ++y) EXPECT_EQ(Slot::GetSlot(x, y), nullptr);
   EXPECT_EQ(SceneObject::Find("Slots"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SlotScore, ScoresTheUnitTimesTheShareRoundedHalfToEven) {
+  World world;
+  auto* session = SceneObject::Create("SessionAssistant")->AddBehaviour<SessionAssistant>();
+  Slot* slot = PlainSlot()->GetBehaviour<Slot>();
+  struct Case {
+    float s;
+    int points;
+  };
+  int total = 0;
+  for (Case c : {Case{0.3f, 3}, Case{1, 10}, Case{0.25f, 2}, Case{0.35f, 4}, Case{3, 30}}) {
+    slot->SetScore(c.s);
+    total += c.points;
+    EXPECT_EQ(session->score, total) << c.s;
+  }
 }
 
 }  // namespace
