@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <exception>
+#include <string>
 
 #include "platform/log.hpp"
 
@@ -70,6 +72,18 @@ void World::Step(double realDelta, const std::function<void()>& draw) {
   FlushDestroyed();
 }
 
+// A failing behaviour is logged and the frame goes on: one broken piece must not end the game.
+template <class F>
+void World::Guarded(Behaviour* b, const char* what, F&& call) {
+  try {
+    call();
+  } catch (const std::exception& e) {
+    Log::Error(std::string(what) + " failed on \"" + b->sceneObject()->name() + "\": " + e.what());
+  } catch (...) {
+    Log::Error(std::string(what) + " failed on \"" + b->sceneObject()->name() + "\"");
+  }
+}
+
 void World::RegisterBehaviour(Behaviour* b) {
   b->worldIndex_ = behaviours_.size();
   behaviours_.push_back(b);
@@ -99,7 +113,7 @@ void World::RunStarts() {
       continue;
     }
     b->started_ = true;
-    b->Start();
+    Guarded(b, "Start", [b] { b->Start(); });
   }
   unstarted_.swap(waiting);
 }
@@ -110,7 +124,7 @@ void World::RunUpdates() {
   for (size_t i = 0; i < count; ++i) {
     Behaviour* b = behaviours_[i];
     if (b == nullptr || !b->started_ || !b->isActiveAndEnabled()) continue;
-    b->Update();
+    Guarded(b, "Update", [b] { b->Update(); });
   }
 }
 

@@ -133,6 +133,8 @@ class World {
   void MarkForDestruction(Behaviour* b) { pendingBehaviours_.emplace_back(b); }
   void Unlist(SceneObject* o);
   void Unlist(Behaviour* b);
+  template <class F>
+  void Guarded(Behaviour* b, const char* what, F&& call);
   void RunStarts();
   void RunUpdates();
   void RunRoutines();

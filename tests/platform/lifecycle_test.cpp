@@ -1,6 +1,7 @@
 // Behaviour callbacks, deferred destruction and weak references.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,34 @@ TEST(AwakeBatch, BehavioursWakeOnlyOnceTheWholeObjectIsAssembled) {
     EXPECT_FALSE(batched->sawPartner);
   }
   EXPECT_TRUE(batched->sawPartner);
+}
+
+}  // namespace
+
+namespace {
+
+struct Faulty : Behaviour {
+  int updates = 0;
+  void Update() override {
+    ++updates;
+    throw std::runtime_error("a broken piece");
+  }
+};
+struct Healthy : Behaviour {
+  int updates = 0;
+  void Update() override { ++updates; }
+};
+
+TEST(FaultyBehaviour, IsLoggedAndTheFrameGoesOn) {
+  World world;
+  Log::Capture capture;
+  Faulty* faulty = SceneObject::Create("faulty")->AddBehaviour<Faulty>();
+  Healthy* healthy = SceneObject::Create("healthy")->AddBehaviour<Healthy>();
+  world.Step(1.0 / 60);
+  world.Step(1.0 / 60);
+  EXPECT_EQ(faulty->updates, 2);
+  EXPECT_EQ(healthy->updates, 2);
+  EXPECT_TRUE(capture.Contains(LogLevel::Error, "Update failed on \"faulty\": a broken piece"));
 }
 
 }  // namespace
