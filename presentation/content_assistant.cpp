@@ -9,21 +9,21 @@ ContentAssistant* ContentAssistant::main() { return MainOf<ContentAssistant>(); 
 
 void ContentAssistant::Awake() {
   Publish(this);
-  content_.clear();
+  content.clear();
   for (const ContentAssistantItem& entry : cItems) {
     if (!entry.item) continue;
-    if (content_.count(entry.name)) {
+    if (content.count(entry.name)) {
       Log::Error("ContentAssistant: two templates are named \"" + entry.name + "\"; registration stops here");
       break;
     }
-    content_[entry.name] = entry.item;
+    content[entry.name] = entry.item;
   }
   stack = SceneObject::Create("Stack", sceneObject());
 }
 
 SceneObject* ContentAssistant::GetItem(const std::string& key) {
-  auto it = content_.find(key);
-  if (it == content_.end()) {
+  auto it = content.find(key);
+  if (it == content.end()) {
     Log::Error("ContentAssistant: key not found: \"" + key + "\"");
     return nullptr;
   }

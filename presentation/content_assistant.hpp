@@ -23,6 +23,8 @@ class ContentAssistant : public Behaviour {
   static ContentAssistant* main();
 
   std::vector<ContentAssistantItem> cItems;
+  // The templates by key, filled from `cItems` when the registry wakes and left alone afterwards.
+  std::unordered_map<std::string, std::function<SceneObject*()>> content;
   Ref<SceneObject> zObj;
   Ref<SceneObject> stack;
 
@@ -42,11 +44,8 @@ class ContentAssistant : public Behaviour {
     return o ? o->GetBehaviour<T>() : nullptr;
   }
 
-  bool Has(const std::string& key) const { return content_.count(key) != 0; }
+  bool Has(const std::string& key) const { return content.count(key) != 0; }
 
  protected:
   void Awake() override;
-
- private:
-  std::unordered_map<std::string, std::function<SceneObject*()>> content_;
 };

@@ -75,7 +75,9 @@ TEST(ContentRegistration, ADuplicateNameStopsRegistration) {
   o->SetActive(false);
   auto* registry = o->AddBehaviour<ContentAssistant>();
   registry->cItems = {{"Seed", MakeSeed, ""}, {"Seed", MakeSeed, ""}, {"Plain", MakePlain, ""}};
+  EXPECT_TRUE(registry->content.empty());  // filled only when the registry wakes
   o->SetActive(true);
+  EXPECT_EQ(registry->content.size(), 1u);
   EXPECT_TRUE(registry->Has("Seed"));
   EXPECT_FALSE(registry->Has("Plain"));
   EXPECT_TRUE(capture.Contains(LogLevel::Error, "Seed"));
