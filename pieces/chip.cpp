@@ -345,7 +345,8 @@ Routine Chip::Minimizing() {
 }
 
 void Chip::SetScore(float s) {
-  const int points = int(std::nearbyint(double(SessionAssistant::scoreC) * double(s)));
+  // Taken in single precision, as the shares are authored (10 x 0.35f is 3.5); halves go to the even side.
+  const int points = int(std::nearbyint(float(SessionAssistant::scoreC) * s));
   if (SessionAssistant* session = SessionAssistant::main()) session->score += points;
   ScoreBubble::Bubbling(points, sceneObject(), id);
 }

@@ -281,7 +281,7 @@ struct ScoreCase {
 
 TEST_F(ChipQueries, ScoresAreTheUnitTimesTheShareRoundedHalfToEven) {
   FullField();
-  const std::vector<ScoreCase> table{{0.3f, 3}, {1, 10}, {3, 30}, {0.25f, 2}, {0.75f, 8}, {0, 0}};
+  const std::vector<ScoreCase> table{{0.3f, 3}, {1, 10}, {3, 30}, {0.25f, 2}, {0.75f, 8}, {0.35f, 4}, {0, 0}};
   Chip* c = At(2, 2);
   int total = 0;
   for (const ScoreCase& k : table) {
