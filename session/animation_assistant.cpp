@@ -210,7 +210,9 @@ void AnimationAssistant::SwapTwoItemNow(Chip* a, Chip* b) {
   Hold(holderA.get(), b);
 }
 
-void AnimationAssistant::AnalizSwap(int fromX, int fromY, int toX, int toY) {
+// The silent exchange belongs to the session, whose move search uses it; it sits here beside the other
+// exchanges.
+void SessionAssistant::AnalizSwap(int fromX, int fromY, int toX, int toY) {
   SceneObject* from = SceneObject::Find(Slot::ObjectName(fromX, fromY));
   SceneObject* to = SceneObject::Find(Slot::ObjectName(toX, toY));
   Slot* first = from ? from->GetBehaviour<Slot>() : nullptr;

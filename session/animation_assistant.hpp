@@ -1,5 +1,5 @@
-// The swap animation with its match check and play-back, the instant and silent exchanges, teleports
-// and the explosion push.
+// The swap animation with its match check and play-back, the instant exchange, teleports and the
+// explosion push.
 #pragma once
 
 #include "platform/behaviour.hpp"
@@ -24,14 +24,6 @@ class AnimationAssistant : public Behaviour {
   void TeleportChip(Chip* chip, Slot* target);
   // Pushes every chip within `radius` of `center` away from it, harder the nearer it is.
   void Explode(Vec2 center, float radius, float force);
-
-  // Exchanges the chips of two cells, found by their slot objects' names, without ids, events or
-  // motion; a second call undoes the first. The move search tries its moves with it.
-  static void AnalizSwap(int fromX, int fromY, int toX, int toY);
-  template <class Move>
-  static void AnalizSwap(const Move& move) {
-    AnalizSwap(move.fromX, move.fromY, move.toX, move.toY);
-  }
 
   // The easing of the swap arcs.
   static float EaseInOutQuad(float t) { return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t; }

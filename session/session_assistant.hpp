@@ -116,6 +116,14 @@ class SessionAssistant : public Behaviour {
   // Runs for the whole level: after each new movement, finds the groups and resolves them.
   Routine FindingSolutionsRoutine();
 
+  // Exchanges the chips of two cells, found by their slot objects' names, without ids, events or
+  // motion; a second call undoes the first. The move search tries its moves with it.
+  static void AnalizSwap(int fromX, int fromY, int toX, int toY);
+  template <class Move>
+  static void AnalizSwap(const Move& move) {
+    AnalizSwap(move.fromX, move.fromY, move.toX, move.toY);
+  }
+
   int GetMovementID() { return ++lastMovementId; }
   void EventCounter() { ++eventCount; }
   int GetMovesCount() const { return movesCount; }

@@ -1,4 +1,7 @@
 // One level from its start to its win or loss: goals, limits, the pages of the ending and the profile.
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -6,6 +9,7 @@
 #include "board/block_interface.hpp"
 #include "board/jelly.hpp"
 #include "platform/screen.hpp"
+#include "platform/settings_store.hpp"
 #include "session/animation_assistant.hpp"
 #include "tests/session/session_scene.hpp"
 
@@ -72,6 +76,11 @@ TEST_F(SessionFlow, AMovesLevelIsWonOrLostByTheStarsReached) {
 }
 
 TEST_F(SessionFlow, WinningAnEarlierLevelKeepsTheFurthestAndTheBestScore) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("m3_session_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  world.set_settings(std::make_shared<SettingsStore>(dir / "settings.dat"));
   AnimationAssistant* swaps = SceneObject::Create("AnimationAssistant")->AddBehaviour<AnimationAssistant>();
   Profile().current_level = 3;
   Profile().SetScore(1, 900);
@@ -83,6 +92,10 @@ TEST_F(SessionFlow, WinningAnEarlierLevelKeepsTheFurthestAndTheBestScore) {
   EXPECT_FALSE(swaps->iteraction) << "no swap once the target is reached";
   EXPECT_EQ(Profile().current_level, 3);
   EXPECT_EQ(Profile().GetScore(1), 900);
+  // The first win is on disk with the profile, so the next start no longer opens on level 1.
+  EXPECT_EQ(SettingsStore(dir / "settings.dat").GetInt("FirstPass"), 1);
+  world.set_settings(nullptr);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(SessionFlow, TheWinPopupTellsABestScore) {
@@ -217,6 +230,20 @@ TEST_F(SessionFlow, ExtraTimeSpendsAnItemAndIsRefusedOutsidePlay) {
   session->AddExtraTime();
   EXPECT_FLOAT_EQ(session->timeLeft, 15);
   EXPECT_EQ(int(Profile()["time"]), 1);
+}
+
+TEST_F(SessionFlow, ATimeLevelOutOfTimeOffersMoreThenIsLost) {
+  profile->duration = 2;
+  Profile()["live"] = 5;
+  Start(FieldTarget::None, Limitation::Time);
+  ASSERT_TRUE(FramesUntil([this] { return session->wait; }, 600));
+  EXPECT_FALSE(session->outOfLimit) << "more time may still be bought";
+  session->Continue();  // nothing bought
+  ASSERT_TRUE(Ended());
+  EXPECT_TRUE(Shown("YouLose"));
+  EXPECT_TRUE(session->outOfLimit);
+  EXPECT_TRUE(session->limitationRoutineIsOver);
+  EXPECT_EQ(int(Profile()["live"]), 4);
 }
 
 TEST_F(SessionFlow, TheBusyCountersComeBackToZeroOnceTheMatchIsOver) {

@@ -290,17 +290,17 @@ TEST_F(Swap, AnalizSwapExchangesSilentlyAndTwiceRestores) {
   struct Move {
     int fromX, fromY, toX, toY;
   } move{1, 0, 1, 1};
-  AnimationAssistant::AnalizSwap(move);
+  SessionAssistant::AnalizSwap(move);
   EXPECT_EQ(ChipAt(1, 1), a);
   EXPECT_EQ(ChipAt(1, 0), b);
   EXPECT_EQ(fa->field->chips(1, 1), a->id);
   EXPECT_EQ(a->sceneObject()->position(), posA);
-  AnimationAssistant::AnalizSwap(move);
+  SessionAssistant::AnalizSwap(move);
   EXPECT_EQ(ChipAt(1, 0), a);
   EXPECT_EQ(ChipAt(1, 1), b);
   EXPECT_EQ(session->lastMovementId, id);
   EXPECT_EQ(session->eventCount, 0);
-  AnimationAssistant::AnalizSwap(2, 3, 3, 3);  // no chip on one side: nothing
+  SessionAssistant::AnalizSwap(2, 3, 3, 3);  // no chip on one side: nothing
   EXPECT_EQ(ChipAt(3, 3), nullptr);
 }
 
