@@ -9,6 +9,7 @@
 #include "board/slot_gravity.hpp"
 #include "board/slot_teleport.hpp"
 #include "pieces/chip.hpp"
+#include "platform/log.hpp"
 #include "platform/world.hpp"
 #include "presentation/content_assistant.hpp"
 #include "session/session_assistant.hpp"
@@ -90,8 +91,20 @@ TEST_F(SlotGrid, OneByOneLevelHasNoNeighboursAndFourWallPieces) {
   EXPECT_EQ(s->nearSlot.size(), 9u);
   for (Side d : Utils::allSides) EXPECT_EQ((*s)[d], nullptr) << d;
   EXPECT_EQ(WallPieces(s), 4);
-  EXPECT_NE(s->sceneObject()->FindChild("Wall_Top"), nullptr);
-  EXPECT_NE(s->sceneObject()->FindChild("Wall_Left"), nullptr);
+  // Pieces sit on the border they face; the upright fence is turned for the top and bottom only.
+  struct Piece {
+    const char* name;
+    Vec2 at;
+    float turn;
+  };
+  for (Piece p : {Piece{"Wall_Top", {0, 0.353f}, 90}, Piece{"Wall_Bottom", {0, -0.353f}, 90},
+                  Piece{"Wall_Right", {0.353f, 0}, 0}, Piece{"Wall_Left", {-0.353f, 0}, 0}}) {
+    SceneObject* wall = s->sceneObject()->FindChild(p.name);
+    ASSERT_NE(wall, nullptr) << p.name;
+    EXPECT_NEAR(wall->localPosition().x, p.at.x, 1e-6f) << p.name;
+    EXPECT_NEAR(wall->localPosition().y, p.at.y, 1e-6f) << p.name;
+    EXPECT_FLOAT_EQ(wall->localRotation(), p.turn) << p.name;
+  }
 }
 
 TEST_F(SlotGrid, SlotsAreCentredWithTheSlotSpacingAndLinkedBothWays) {
@@ -136,6 +149,10 @@ TEST_F(SlotGrid, WallsCutStraightLinksBothWaysAndDiagonalsOnlyAtWalledCorners) {
   EXPECT_EQ((*b)[Side::Left], nullptr);
   EXPECT_TRUE(a->wallMask[Side::Right]);
   EXPECT_TRUE(b->wallMask[Side::Left]);
+  EXPECT_TRUE(fa->field->wallsV(2, 3));
+  EXPECT_TRUE(fa->field->wallsH(2, 3));
+  EXPECT_FALSE(fa->field->wallsV(3, 3));
+  EXPECT_FALSE(fa->field->wallsH(2, 2));
   EXPECT_EQ((*a)[Side::Top], nullptr);
   EXPECT_EQ((*a)[Side::TopRight], nullptr);
   EXPECT_EQ((*Slot::GetSlot(3, 4))[Side::BottomLeft], nullptr);
@@ -173,7 +190,11 @@ TEST_F(SlotGrid, TeleportsResolveTheirTargetOrRemoveThemselves) {
   p->SetTeleport(0, 0, 1 + 3 + 12 * 3);  // top-left cell sends to profile (3, 3), field (3, 0)
   p->SetTeleport(1, 0, 1 + 2 + 12 * 2);  // to a cell without a slot
   p->SetSlot(2, 2, false);
+  Log::Capture log;
   Build(p);
+  int announced = 0;
+  for (const auto& line : log.lines()) announced += line.text == "Add teleport";
+  EXPECT_EQ(announced, 2);  // one line per teleport cell, whether its target exists or not
   world.Step(1.0 / 60);  // removed behaviours go at the end of a frame
   Slot* from = Slot::GetSlot(0, 3);
   ASSERT_TRUE(from->slotTeleport);
