@@ -113,7 +113,10 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     Vec2 ps = parent ? parent->lossyScale() : Vec2{1, 1};
     localScale_ = {worldScale.x * SafeInverse(ps.x), worldScale.y * SafeInverse(ps.y)};
   }
-  if (parent != nullptr && parent->destroying_) Destroy();
+  if (destroying_)
+    world_.MarkForDestruction(this);  // again: it may have left a subtree already passed over
+  else if (parent != nullptr && parent->destroying_)
+    Destroy();
   if (wasActive != activeInHierarchy()) {
     if (!activeInHierarchy()) StopRoutinesInSubtree();
     PropagateActive();

@@ -130,6 +130,7 @@ class SceneObject final : public Object {
   bool activeInHierarchy_ = true;
   size_t worldIndex_ = 0;  // place in the world's list of objects  // kept up to date on every activation and reparenting
   bool destroying_ = false;
+  bool tornDown_ = false;  // its teardown callbacks have run
   Vec2 localPosition_;
   float localRotation_ = 0;
   Vec2 localScale_{1, 1};

@@ -23,11 +23,18 @@ World::World() : previous_(g_current), clock_(std::make_unique<SystemClock>()) {
 
 World::~World() {
   tearingDown_ = true;
-  // Routine frames go first: their locals may hold references into the scene.
-  for (auto& state : routines_) Finish(*state);
+  // Routine frames go first: their locals may hold references into the scene. Teardown callbacks
+  // may spawn objects and routines of their own, so go round until nothing is left; the last
+  // objects must be freed here, while the lists their destructors update still exist.
+  for (int round = 0; round < 8 && (!roots_.empty() || !routines_.empty()); ++round) {
+    for (size_t i = 0; i < routines_.size(); ++i) Finish(*routines_[i]);
+    routines_.clear();
+    for (size_t i = 0; i < roots_.size(); ++i) roots_[i]->Destroy();
+    FlushDestroyed();
+  }
+  roots_.clear();
+  for (size_t i = 0; i < routines_.size(); ++i) Finish(*routines_[i]);
   routines_.clear();
-  for (auto& root : roots_) root->Destroy();
-  FlushDestroyed();
   // Static state last, newest first, so that it may refer to older static state.
   while (!staticsOrder_.empty()) staticsOrder_.pop_back();
   statics_.clear();
@@ -72,7 +79,8 @@ void World::Step(double realDelta, const std::function<void()>& draw) {
   FlushDestroyed();
 }
 
-// A failing behaviour is logged and the frame goes on: one broken piece must not end the game.
+// A failing behaviour is logged and the frame goes on: one broken piece must not end the game, nor
+// leave a half torn-down object behind.
 template <class F>
 void World::Guarded(Behaviour* b, const char* what, F&& call) {
   try {
@@ -96,26 +104,29 @@ void World::Unlist(SceneObject* o) {
 }
 
 void World::Unlist(Behaviour* b) {
+  // Every freed behaviour passes here: routines its teardown callbacks started end with it.
+  StopRoutinesOf(b);
   if (b->worldIndex_ < behaviours_.size() && behaviours_[b->worldIndex_] == b) behaviours_[b->worldIndex_] = nullptr;
   needsCompact_ = true;
 }
 
 void World::RunStarts() {
   // Index loop: behaviours created by a Start are started in this same pass. Those not active yet
-  // wait for a later frame.
-  std::vector<Ref<Behaviour>> waiting;
+  // wait for a later frame; they are kept in place, so that the behaviours of hidden pages cost no
+  // allocation frame after frame.
+  size_t kept = 0;
   for (size_t i = 0; i < unstarted_.size(); ++i) {
-    Ref<Behaviour> ref = unstarted_[i];
-    Behaviour* b = ref.get();
+    Behaviour* b = unstarted_[i].get();
     if (b == nullptr || b->started_) continue;
     if (!b->isActiveAndEnabled()) {
-      waiting.push_back(ref);
+      if (kept != i) unstarted_[kept] = std::move(unstarted_[i]);
+      ++kept;
       continue;
     }
     b->started_ = true;
     Guarded(b, "Start", [b] { b->Start(); });
   }
-  unstarted_.swap(waiting);
+  unstarted_.resize(kept);
 }
 
 void World::RunUpdates() {
@@ -146,8 +157,8 @@ void World::RunRoutines() {
         state->remaining -= time_.unscaledDeltaTime;
         ready = state->remaining <= kWaitEpsilon;
         break;
-      case WaitKind::Until: ready = state->predicate(); break;
-      case WaitKind::While: ready = !state->predicate(); break;
+      case WaitKind::Until:
+      case WaitKind::While: ready = CheckPredicate(*state); break;
       case WaitKind::Routine: {
         auto target = state->awaited.lock();
         ready = !target || target->finished;
@@ -158,6 +169,28 @@ void World::RunRoutines() {
     if (ready && !state->finished) Resume(state);
   }
   std::erase_if(routines_, [](const std::shared_ptr<RoutineState>& s) { return s->finished; });
+}
+
+bool World::CheckPredicate(RoutineState& state) {
+  // Marked running while it is asked, so that a predicate that ends its own routine (say by hiding
+  // the object) does not free itself and the frame it reads mid-call; a throw ends the routine only.
+  bool holds = false;
+  state.running = true;
+  try {
+    holds = state.predicate();
+  } catch (const std::exception& e) {
+    Log::Error(std::string("A routine's wait failed and the routine was ended: ") + e.what());
+    state.stopRequested = true;
+  } catch (...) {
+    Log::Error("A routine's wait failed and the routine was ended");
+    state.stopRequested = true;
+  }
+  state.running = false;
+  if (state.stopRequested) {
+    Finish(state);
+    return false;
+  }
+  return state.wait == WaitKind::Until ? holds : !holds;
 }
 
 RoutineHandle World::StartRoutine(Behaviour* owner, Routine routine) {
@@ -228,9 +261,9 @@ void World::FlushDestroyed() {
       StopRoutinesOf(b);
       if (b->onEnableDelivered_) {
         b->onEnableDelivered_ = false;
-        b->OnDisable();
+        Guarded(b, "OnDisable", [b] { b->OnDisable(); });
       }
-      if (b->awoken_) b->OnDestroy();
+      if (b->awoken_) Guarded(b, "OnDestroy", [b] { b->OnDestroy(); });
       Unlist(b);
       std::erase_if(owner->behaviours_, [b](const std::unique_ptr<Behaviour>& p) { return p.get() == b; });
       needsCompact_ = true;
@@ -245,7 +278,7 @@ void World::FlushDestroyed() {
       for (SceneObject* p = o->parent_; p != nullptr; p = p->parent_)
         if (p->destroying_) ancestorPending = true;
       if (ancestorPending) continue;
-      TearDownSubtree(o);
+      TearDownSubtree(o);  // nothing when it was torn down already, then taken out by a callback
       FreeObject(o);
     }
   }
@@ -253,19 +286,30 @@ void World::FlushDestroyed() {
 }
 
 void World::TearDownSubtree(SceneObject* o) {
-  for (auto& b : o->behaviours_) StopRoutinesOf(b.get());
-  for (auto& b : o->behaviours_) {
+  if (o->tornDown_) return;
+  o->tornDown_ = true;
+  // Index loops: the callbacks may attach behaviours to this very object.
+  auto& list = o->behaviours_;
+  for (size_t i = 0; i < list.size(); ++i) StopRoutinesOf(list[i].get());
+  for (size_t i = 0; i < list.size(); ++i) {
+    Behaviour* b = list[i].get();
     if (b->onEnableDelivered_) {
       b->onEnableDelivered_ = false;
-      b->OnDisable();
+      Guarded(b, "OnDisable", [b] { b->OnDisable(); });
     }
   }
-  for (auto& b : o->behaviours_)
-    if (b->awoken_) b->OnDestroy();
-  // Children may have been added by the callbacks above; walk by index.
+  for (size_t i = 0; i < list.size(); ++i) {
+    Behaviour* b = list[i].get();
+    if (b->awoken_) Guarded(b, "OnDestroy", [b] { b->OnDestroy(); });
+  }
+  // Children may have been added by the callbacks above, or taken out by their own: walk by index
+  // and start again when the list moved under us (the ones done are skipped).
   for (size_t i = 0; i < o->children_.size(); ++i) {
-    o->children_[i]->destroying_ = true;
-    TearDownSubtree(o->children_[i].get());
+    SceneObject* c = o->children_[i].get();
+    if (c->tornDown_) continue;
+    c->destroying_ = true;
+    TearDownSubtree(c);
+    if (i >= o->children_.size() || o->children_[i].get() != c) i = size_t(-1);
   }
 }
 

@@ -138,6 +138,7 @@ class World {
   void RunStarts();
   void RunUpdates();
   void RunRoutines();
+  bool CheckPredicate(RoutineState& state);
   void Resume(const std::shared_ptr<RoutineState>& state);
   void Finish(RoutineState& state);
   void TearDownSubtree(SceneObject* o);

@@ -160,6 +160,57 @@ TEST_F(Lifecycle, WorldTeardownDestroysEverything) {
   EXPECT_EQ(&World::current(), &world);
 }
 
+// Teardown callbacks that build: they add behaviours to the dying object, spawn new objects and
+// start routines. None of it may outlive the world or touch freed memory.
+struct Debris : Behaviour {
+  void OnDestroy() override { g_events->push_back("debris.OnDestroy"); }
+};
+struct Builder : Behaviour {
+  void OnDisable() override {
+    for (int i = 0; i < 8; ++i) sceneObject()->AddBehaviour<Debris>();
+  }
+  void OnDestroy() override {
+    SceneObject::Create("debris")->AddBehaviour<Debris>();
+    StartRoutine(Linger());
+  }
+  Routine Linger() {
+    while (true) co_await NextFrame{};
+  }
+};
+
+TEST_F(Lifecycle, TeardownCallbacksMayAddBehavioursAndSpawnObjects) {
+  SceneObject* doomed = SceneObject::Create("builder");
+  doomed->AddBehaviour<Builder>();
+  doomed->AddBehaviour<Debris>();  // the teardown walk goes on past the behaviour that adds
+  doomed->Destroy();
+  Step();
+  EXPECT_EQ(SceneObject::Find("debris")->name(), "debris");
+  auto inner = std::make_unique<World>();
+  SceneObject::Create("builder")->AddBehaviour<Builder>();
+  Take();
+  inner.reset();
+  // The debris spawned while the world went down is destroyed with it, not left behind.
+  EXPECT_EQ(Take(), (Events{"debris.OnDestroy"}));
+}
+
+struct Escapee : Behaviour {
+  void OnDestroy() override { sceneObject()->SetParent(nullptr); }
+};
+
+TEST_F(Lifecycle, AChildLeavingItsDyingParentIsStillTornDownOnceWithItsSiblings) {
+  SceneObject* parent = SceneObject::Create("parent");
+  SceneObject* first = SceneObject::Create("first", parent);
+  first->AddBehaviour<Escapee>();
+  first->AddBehaviour<Recorder>("first");
+  SceneObject::Create("second", parent)->AddBehaviour<Recorder>("second");
+  Step();
+  Take();
+  parent->Destroy();
+  Step();
+  EXPECT_EQ(Take(), (Events{"first.OnDisable", "first.OnDestroy", "second.OnDisable", "second.OnDestroy"}));
+  EXPECT_EQ(world.objects().size(), 0u);
+}
+
 TEST(WorldStatics, EachWorldHasItsOwnStaticState) {
   struct Counter {
     int value = 0;
@@ -225,6 +276,40 @@ TEST(FaultyBehaviour, IsLoggedAndTheFrameGoesOn) {
   EXPECT_EQ(faulty->updates, 2);
   EXPECT_EQ(healthy->updates, 2);
   EXPECT_TRUE(capture.Contains(LogLevel::Error, "Update failed on \"faulty\": a broken piece"));
+}
+
+struct BadLoser : Behaviour {
+  bool inDisable = false;
+  void OnDisable() override {
+    if (inDisable) throw std::runtime_error("cannot let go");
+  }
+  void OnDestroy() override { throw std::runtime_error("cannot let go"); }
+};
+
+TEST(FaultyBehaviour, AFailingTeardownIsLoggedAndTheObjectStillGoes) {
+  for (bool wholeObject : {true, false}) {
+    SCOPED_TRACE(wholeObject ? "object destroyed" : "behaviour destroyed");
+    World world;
+    Log::Capture capture;
+    SceneObject* o = SceneObject::Create("loser");
+    BadLoser* b = o->AddBehaviour<BadLoser>();
+    b->inDisable = true;
+    Ref<BadLoser> rb = b;
+    Ref<SceneObject> ro = o;
+    Ref<SceneObject> other = SceneObject::Create("other");
+    if (wholeObject) {
+      o->Destroy();
+      other->Destroy();
+    } else {
+      b->Destroy();
+    }
+    EXPECT_NO_THROW(world.Step(1.0 / 60));
+    EXPECT_FALSE(rb);
+    EXPECT_EQ(bool(ro), !wholeObject);
+    EXPECT_EQ(bool(other), !wholeObject);  // the rest of the frame's destructions went on
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "OnDestroy failed on \"loser\": cannot let go"));
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "OnDisable failed on \"loser\": cannot let go"));
+  }
 }
 
 }  // namespace

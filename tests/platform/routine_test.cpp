@@ -222,6 +222,83 @@ TEST_F(Routines, ARoutineThatStopsItselfEndsAtItsNextWait) {
   EXPECT_EQ(runner->log, (std::vector<std::string>{"a", "b"}));
 }
 
+// Routines started from the teardown callbacks must end with their owner: resuming one would
+// touch a freed behaviour.
+struct LastWords : Behaviour {
+  int ticks = 0;
+  void OnDisable() override { StartRoutine(Tick()); }
+  void OnDestroy() override { StartRoutine(Tick()); }
+  Routine Tick() {
+    while (true) {
+      co_await NextFrame{};
+      ++ticks;
+    }
+  }
+};
+
+TEST_F(Routines, RoutinesStartedWhileBeingDestroyedEndWithTheirOwner) {
+  for (bool wholeObject : {true, false}) {
+    SCOPED_TRACE(wholeObject ? "object destroyed" : "behaviour destroyed");
+    LastWords* w = SceneObject::Create("w")->AddBehaviour<LastWords>();
+    if (wholeObject)
+      w->sceneObject()->Destroy();
+    else
+      w->Destroy();
+    Steps(1);
+    EXPECT_EQ(world.routineCount(), 0u);
+    Steps(2);
+  }
+}
+
+struct Picky : Behaviour {
+  bool fail = false;
+  bool quit = false;
+  std::string label = "a label long enough to live on the heap, not in a small buffer";
+  bool Fails() const {
+    if (fail) throw std::runtime_error("bad predicate");
+    return false;
+  }
+  Routine Throwing() {
+    co_await WaitUntil{[this] { return Fails(); }};
+  }
+  // A predicate whose side effect ends its own routine (here by hiding its object). It keeps a
+  // text of its own, so that using it after the stop reads freed memory if the wait was freed.
+  struct QuitCheck {
+    Picky* self;
+    std::string copy;
+    bool operator()() const {
+      if (self->quit) self->sceneObject()->SetActive(false);
+      return copy.size() < 1000;
+    }
+  };
+  Routine Quitting() {
+    WaitWhile wait{QuitCheck{this, label}};
+    co_await wait;
+  }
+};
+
+TEST_F(Routines, APredicateThatFailsEndsOnlyItsRoutine) {
+  Log::Capture capture;
+  Picky* p = SceneObject::Create("p")->AddBehaviour<Picky>();
+  RoutineHandle h = p->StartRoutine(p->Throwing());
+  runner->StartRoutine(runner->Forever());
+  p->fail = true;
+  EXPECT_NO_THROW(Steps(2));
+  EXPECT_FALSE(h.running());
+  EXPECT_EQ(runner->counter, 3);  // the other routine went on
+  EXPECT_TRUE(capture.Contains(LogLevel::Error, "bad predicate"));
+}
+
+TEST_F(Routines, APredicateMayEndItsOwnRoutine) {
+  Picky* p = SceneObject::Create("p")->AddBehaviour<Picky>();
+  RoutineHandle h = p->StartRoutine(p->Quitting());
+  ASSERT_TRUE(h.running());
+  p->quit = true;
+  Steps(1);  // the predicate stops its routine while it runs: it must finish reading its captures first
+  EXPECT_FALSE(h.running());
+  EXPECT_EQ(world.routineCount(), 0u);
+}
+
 struct Waiter : Behaviour {
   std::vector<bool> pattern;  // the condition, frame by frame
   size_t frame = 0;
