@@ -129,7 +129,6 @@ struct WaitWhile {
 struct RoutineState {
   Routine::Handle top;
   Behaviour* owner = nullptr;
-  std::shared_ptr<bool> ownerLife;
   std::coroutine_handle<> resumePoint;
   WaitKind wait = WaitKind::None;
   double remaining = 0;

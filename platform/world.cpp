@@ -22,7 +22,6 @@ size_t World::NextStaticsSlot() {
 World::World() : previous_(g_current), clock_(std::make_unique<SystemClock>()) { g_current = this; }
 
 World::~World() {
-  tearingDown_ = true;
   // Routine frames go first: their locals may hold references into the scene. Teardown callbacks
   // may spawn objects and routines of their own, so go round until nothing is left; the last
   // objects must be freed here, while the lists their destructors update still exist.
@@ -198,7 +197,6 @@ RoutineHandle World::StartRoutine(Behaviour* owner, Routine routine) {
   auto state = std::make_shared<RoutineState>();
   state->top = routine.release();
   state->owner = owner;
-  state->ownerLife = owner->life_token();
   state->resumePoint = state->top;
   routines_.push_back(state);
   Resume(state);

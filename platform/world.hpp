@@ -162,7 +162,6 @@ class World {
   std::shared_ptr<SettingsStore> settings_;
   std::vector<void*> statics_;
   std::vector<std::unique_ptr<HolderBase>> staticsOrder_;
-  bool tearingDown_ = false;
   int awakeBatchDepth_ = 0;
   std::vector<Ref<Behaviour>> deferredAwake_;
 };
