@@ -3,8 +3,14 @@
 
 #include "platform/behaviour.hpp"
 
+class Slot;
+
 class BlockInterface : public Behaviour {
  public:
+  Ref<Slot> slot;
+
   // Takes one hit; `force` also counts a hit in an event that already hit this obstacle.
   virtual void BlockCrush(bool /*force*/) {}
+  // Whether a hit on a neighbouring cell reaches this obstacle.
+  virtual bool CanBeCrushedByNearSlot() { return true; }
 };

@@ -16,6 +16,7 @@
 #include "board/slot_teleport.hpp"
 #include "pieces/chip.hpp"
 #include "pieces/simple_chip.hpp"
+#include "pieces/stone_chip.hpp"
 #include "platform/log.hpp"
 #include "platform/published.hpp"
 #include "platform/world.hpp"
@@ -290,6 +291,37 @@ Routine FieldAssistant::PowerUpsBuilding() {
       co_await NextFrame{};
       if (!field || !Slot::folder()) co_return;
     }
+}
+
+BlockInterface* FieldAssistant::GetBlock(int x, int y) const {
+  if (!field || !field->slots.Contains(x, y)) return nullptr;
+  Slot* slot = Slot::GetSlot(x, y);
+  return slot ? slot->GetBlock() : nullptr;
+}
+
+Jelly* FieldAssistant::GetJelly(int x, int y) const {
+  if (!field || !field->slots.Contains(x, y)) return nullptr;
+  Slot* slot = Slot::GetSlot(x, y);
+  return slot ? slot->GetJelly() : nullptr;
+}
+
+void FieldAssistant::BlockCrush(int x, int y, bool radius, bool force) {
+  if (radius) {
+    for (Side s : Utils::straightSides) {
+      const int nx = x + Utils::SideOffsetX(s);
+      const int ny = y + Utils::SideOffsetY(s);
+      if (BlockInterface* near = GetBlock(nx, ny); near != nullptr && near->CanBeCrushedByNearSlot())
+        near->BlockCrush(force);
+      Slot* slot = field && field->slots.Contains(nx, ny) ? Slot::GetSlot(nx, ny) : nullptr;
+      if (Chip* c = slot ? slot->GetChip() : nullptr; c != nullptr && c->sceneObject()->GetBehaviour<StoneChip>())
+        c->DestroyChip();
+    }
+  }
+  if (BlockInterface* block = GetBlock(x, y)) block->BlockCrush(force);
+}
+
+void FieldAssistant::JellyCrush(int x, int y) {
+  if (Jelly* jelly = GetJelly(x, y)) jelly->JellyCrush();
 }
 
 Chip* FieldAssistant::PlacePiece(int x, int y, const std::string& key, const std::string& name, Vec2 position) {

@@ -9,7 +9,9 @@
 #include "platform/behaviour.hpp"
 #include "platform/math.hpp"
 
+class BlockInterface;
 class Chip;
+class Jelly;
 
 class FieldAssistant : public Behaviour {
  public:
@@ -37,6 +39,15 @@ class FieldAssistant : public Behaviour {
   Routine JelliesBuilding();
   Routine ChipsBuilding();
   Routine PowerUpsBuilding();
+
+  // The obstacle or the jelly of cell (x, y); none outside the field or where there is no slot.
+  BlockInterface* GetBlock(int x, int y) const;
+  Jelly* GetJelly(int x, int y) const;
+  // Hits the obstacle of cell (x, y); with `radius` also the obstacles beside it that take hits from a
+  // neighbour, and the stones beside it. Every match, bomb and booster hits obstacles through here.
+  void BlockCrush(int x, int y, bool radius, bool force);
+  // Takes a layer off the jelly of cell (x, y), if it has one.
+  void JellyCrush(int x, int y);
 
   // Chip factory. Each puts the new piece into slot (x, y), which must exist; a chip already there loses
   // its holder (it is not destroyed) and the new piece takes its place on screen.
