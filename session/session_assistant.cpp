@@ -147,7 +147,8 @@ void SessionAssistant::StartSession(FieldTarget sessionType, Limitation limitati
   }
 
   StartRoutine(BaseSession());
-  // The hint and shuffle routines start here once move search exists.
+  StartRoutine(ShowingHintRoutine());
+  StartRoutine(ShuffleRoutine());
   StartRoutine(FindingSolutionsRoutine());
   // The weed's growth routine starts here once weed exists.
 

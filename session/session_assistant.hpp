@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/behaviour.hpp"
 
 class Chip;
+class Slot;
 
 class SessionAssistant : public Behaviour {
  public:
@@ -38,6 +40,9 @@ class SessionAssistant : public Behaviour {
   struct Mix {
     Pair pair;
     std::string function;
+
+    // Some row of the session's mix table pairs these two type names, in either order.
+    static bool ContainsThisMix(const std::string& a, const std::string& b);
   };
   struct Solution {
     int count = 0;
@@ -49,6 +54,15 @@ class SessionAssistant : public Behaviour {
     bool v = false;
     bool h = false;
     bool q = false;
+  };
+  // One candidate swap of the move search: from the left or lower cell to its right or upper neighbour.
+  struct Move {
+    int fromX = 0;
+    int fromY = 0;
+    int toX = 0;
+    int toY = 0;
+    std::optional<Solution> solution;
+    int potencial = 0;
   };
 
   static SessionAssistant* main();
@@ -119,10 +133,21 @@ class SessionAssistant : public Behaviour {
   // Exchanges the chips of two cells, found by their slot objects' names, without ids, events or
   // motion; a second call undoes the first. The move search tries its moves with it.
   static void AnalizSwap(int fromX, int fromY, int toX, int toY);
-  template <class Move>
-  static void AnalizSwap(const Move& move) {
-    AnalizSwap(move.fromX, move.fromY, move.toX, move.toY);
-  }
+  static void AnalizSwap(const Move& move) { AnalizSwap(move.fromX, move.fromY, move.toX, move.toY); }
+
+  // Every swap worth offering now, with what it would make and its worth.
+  std::vector<Move> FindMoves();
+  // Flashes the chips of a random move's group until the next event, when playing.
+  void ShowHint();
+  // Runs for the whole level: one hint per event, once the field has been calm for a while.
+  Routine ShowingHintRoutine();
+  // Runs for the whole level: after each event, shuffles a calm field that offers no move.
+  Routine ShuffleRoutine();
+  // Rearranges the chips until the field offers a move and holds no ready group; with `f`, even when
+  // it offers moves already. A field that cannot be repaired loses the level.
+  Routine Shuffle(bool f);
+  // One random rearrangement pass over `slots`; sugar chips stay where they are.
+  void RawShuffle(const std::vector<Ref<Slot>>& slots);
 
   int GetMovementID() { return ++lastMovementId; }
   void EventCounter() { ++eventCount; }

@@ -287,9 +287,7 @@ TEST_F(Swap, AnalizSwapExchangesSilentlyAndTwiceRestores) {
   Chip* b = ChipAt(1, 1);
   const Vec2 posA = a->sceneObject()->position();
   const int id = session->lastMovementId;
-  struct Move {
-    int fromX, fromY, toX, toY;
-  } move{1, 0, 1, 1};
+  const SessionAssistant::Move move{1, 0, 1, 1, std::nullopt, 0};
   SessionAssistant::AnalizSwap(move);
   EXPECT_EQ(ChipAt(1, 1), a);
   EXPECT_EQ(ChipAt(1, 0), b);
