@@ -119,7 +119,8 @@ Routine SessionAssistant::ShowingHintRoutine() {
       continue;
     }
     co_await Utils::WaitFor([this] { return CanIWait(); }, 5);
-    if (shown < eventCount) {
+    // The goal may have been met during the calm spell; a won level shows no hint.
+    if (shown < eventCount && !reachedTheTarget) {
       shown = eventCount;
       ShowHint();
     }
