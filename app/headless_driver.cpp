@@ -11,6 +11,7 @@
 #include "board/level_file.hpp"
 #include "board/slot.hpp"
 #include "pieces/chip.hpp"
+#include "pieces/stone_chip.hpp"
 #include "platform/builtin_bindings.hpp"
 #include "platform/camera.hpp"
 #include "platform/clock.hpp"
@@ -45,6 +46,38 @@ std::optional<Side> SideFromName(const std::string& name) {
 }
 
 Vec2 ReadPoint(const nlohmann::json& v) { return {v.at(0).get<float>(), v.at(1).get<float>()}; }
+
+// The state's cell codes, as docs/headless.md lists them.
+constexpr int kEmptyCell = -1;
+constexpr int kNoColour = -2;
+
+int ColourCode(const Chip* chip) {
+  if (chip == nullptr) return kEmptyCell;
+  return chip->id < 0 ? kNoColour : chip->id;
+}
+
+// Stones pass for ordinary chips in the rules, so only their behaviour tells them apart.
+std::string PieceName(Chip* chip) {
+  if (chip == nullptr) return "Empty";
+  if (chip->sceneObject()->GetBehaviour<StoneChip>() != nullptr) return "Stone";
+  return chip->chipType;
+}
+
+// The obstacle standing in the slot now, named after the level's code for it. Weed and branch codes
+// stay in the grid once the obstacle is gone, and weed that grows later is not written into it.
+std::string ObstacleName(const Slot& slot, int code) {
+  if (slot.GetBlock() == nullptr) return "";
+  switch (code) {
+    case 1:
+    case 2:
+    case 3:
+      return "Block" + std::to_string(code);
+    case 5:
+      return "Branch";
+    default:
+      return "Weed";
+  }
+}
 }  // namespace
 
 HeadlessDriver::HeadlessDriver(DriverOptions options) : options_(std::move(options)) {
@@ -247,33 +280,36 @@ nlohmann::json HeadlessDriver::State() const {
   if (FieldAssistant* f = FieldAssistant::main(); f && f->field) {
     const Field& field = *f->field;
     // Rows top first, as levels are drawn; null where the cell has no slot.
-    nlohmann::json chips = nlohmann::json::array(), powers = nlohmann::json::array(),
-                   blocks = nlohmann::json::array(), jellies = nlohmann::json::array();
+    nlohmann::json chips = nlohmann::json::array(), pieces = nlohmann::json::array(),
+                   powers = nlohmann::json::array(), blocks = nlohmann::json::array(),
+                   obstacles = nlohmann::json::array(), jellies = nlohmann::json::array();
     for (int y = field.height - 1; y >= 0; --y) {
-      nlohmann::json c = nlohmann::json::array(), p = nlohmann::json::array(), b = nlohmann::json::array(),
-                     j = nlohmann::json::array();
+      nlohmann::json c = nlohmann::json::array(), k = nlohmann::json::array(), p = nlohmann::json::array(),
+                     b = nlohmann::json::array(), o = nlohmann::json::array(), j = nlohmann::json::array();
       for (int x = 0; x < field.width; ++x) {
         Slot* slot = Slot::GetSlot(x, y);
         if (slot == nullptr) {
-          c.push_back(nullptr);
-          p.push_back(nullptr);
-          b.push_back(nullptr);
-          j.push_back(nullptr);
+          for (nlohmann::json* row : {&c, &k, &p, &b, &o, &j}) row->push_back(nullptr);
           continue;
         }
         Chip* chip = slot->GetChip();
-        c.push_back(chip ? chip->id : -1);
+        c.push_back(ColourCode(chip));
+        k.push_back(PieceName(chip));
         p.push_back(chip ? chip->powerId : -1);
         b.push_back(field.blocks(x, y));
+        o.push_back(ObstacleName(*slot, field.blocks(x, y)));
         j.push_back(field.jellies(x, y));
       }
       chips.push_back(c);
+      pieces.push_back(k);
       powers.push_back(p);
       blocks.push_back(b);
+      obstacles.push_back(o);
       jellies.push_back(j);
     }
-    state["field"] = {{"width", field.width}, {"height", field.height}, {"chips", chips}, {"powerUps", powers},
-                      {"blocks", blocks}, {"jellies", jellies}};
+    state["field"] = {{"width", field.width},   {"height", field.height},  {"chips", chips},
+                      {"pieces", pieces},       {"powerUps", powers},      {"blocks", blocks},
+                      {"obstacles", obstacles}, {"jellies", jellies}};
   }
   if (ProfileAssistant* pa = ProfileAssistant::main(); pa && pa->local_profile) {
     const UserProfile& profile = *pa->local_profile;
