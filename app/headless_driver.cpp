@@ -16,8 +16,8 @@
 #include "platform/camera.hpp"
 #include "platform/clock.hpp"
 #include "platform/sdl_app.hpp"
-#include "platform/ui/rect_transform.hpp"
 #include "platform/settings_store.hpp"
+#include "platform/ui/rect_transform.hpp"
 #include "platform/world.hpp"
 #include "presentation/ui_assistant.hpp"
 #include "progress/profile_assistant.hpp"
@@ -280,9 +280,9 @@ nlohmann::json HeadlessDriver::State() const {
   if (FieldAssistant* f = FieldAssistant::main(); f && f->field) {
     const Field& field = *f->field;
     // Rows top first, as levels are drawn; null where the cell has no slot.
-    nlohmann::json chips = nlohmann::json::array(), pieces = nlohmann::json::array(),
-                   powers = nlohmann::json::array(), blocks = nlohmann::json::array(),
-                   obstacles = nlohmann::json::array(), jellies = nlohmann::json::array();
+    nlohmann::json chips = nlohmann::json::array(), pieces = nlohmann::json::array(), powers = nlohmann::json::array(),
+                   blocks = nlohmann::json::array(), obstacles = nlohmann::json::array(),
+                   jellies = nlohmann::json::array();
     for (int y = field.height - 1; y >= 0; --y) {
       nlohmann::json c = nlohmann::json::array(), k = nlohmann::json::array(), p = nlohmann::json::array(),
                      b = nlohmann::json::array(), o = nlohmann::json::array(), j = nlohmann::json::array();
@@ -307,9 +307,8 @@ nlohmann::json HeadlessDriver::State() const {
       obstacles.push_back(o);
       jellies.push_back(j);
     }
-    state["field"] = {{"width", field.width},   {"height", field.height},  {"chips", chips},
-                      {"pieces", pieces},       {"powerUps", powers},      {"blocks", blocks},
-                      {"obstacles", obstacles}, {"jellies", jellies}};
+    state["field"] = {{"width", field.width}, {"height", field.height}, {"chips", chips},         {"pieces", pieces},
+                      {"powerUps", powers},   {"blocks", blocks},       {"obstacles", obstacles}, {"jellies", jellies}};
   }
   if (ProfileAssistant* pa = ProfileAssistant::main(); pa && pa->local_profile) {
     const UserProfile& profile = *pa->local_profile;
