@@ -302,7 +302,9 @@ void Chip::OnHit() { AudioAssistant::Shot("ChipHit"); }
 
 void Chip::ParentRemove() {
   if (SlotForChip* holder = parentSlot.get()) {
-    holder->chip.reset();
+    // A crushed chip may have been let go of and its holder refilled while it was dying; clearing
+    // the holder then would strand the newcomer, alive but held by nothing.
+    if (holder->chip.get() == this) holder->chip.reset();
     parentSlot.reset();
   }
 }
