@@ -25,6 +25,7 @@ const char* UsageText() {
   return "usage: match3 [options]\n"
          "  --help             show this text\n"
          "  --check-levels [PATH]  check a level file or folder (the shipped levels by default)\n"
+         "  --strict           with --check-levels, refuse levels that only have warnings too\n"
          "  --sound-test DIR   write every sound and music track as WAV files into DIR\n"
          "  --level N          start on level N\n"
          "  --script FILE      play a headless script of inputs (docs/headless.md) and print the state\n"
@@ -80,6 +81,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--check-levels") {
       // The path is optional: the shipped levels when none is given.
       cl.checkLevels = (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) ? args[++i] : std::string();
+    } else if (a == "--strict") {
+      cl.strict = true;
     } else if (a == "--sound-test") {
       if (!value(cl.soundTest)) break;
       if (cl.soundTest.empty()) {
@@ -118,6 +121,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       break;
     }
   }
+  if (cl.error.empty() && cl.strict && !cl.checkLevels) cl.error = "--strict goes with --check-levels";
   if (cl.error.empty() && !cl.screenshot.empty() && cl.frames == 0L) {
     cl.error = "--screenshot needs at least one frame, not --frames 0";
   }

@@ -15,18 +15,19 @@ struct PixelSize {
 struct CommandLine {
   bool help = false;
   bool headless = false;
-  std::optional<long> frames;     // stop after this many frames
-  std::optional<uint64_t> seed;   // random seed; a fixed one by default when headless
-  std::string dataDir;            // settings store folder; the per-user folder when empty
+  std::optional<long> frames;    // stop after this many frames
+  std::optional<uint64_t> seed;  // random seed; a fixed one by default when headless
+  std::string dataDir;           // settings store folder; the per-user folder when empty
   bool demo = false;
-  std::optional<int> level;        // start on this level instead of the level list
-  std::string script;              // play this headless script (JSON) and report the state
-  std::string state;               // where the script's final state goes; standard output when empty
+  std::optional<int> level;                // start on this level instead of the level list
+  std::string script;                      // play this headless script (JSON) and report the state
+  std::string state;                       // where the script's final state goes; standard output when empty
   std::optional<std::string> checkLevels;  // check a level file or folder, print the problems, exit
-  std::string soundTest;                   // render every sound and track as WAV files into this folder, exit              // the engine demo instead of the game
-  std::string screenshot;         // PNG of the last frame, then exit; empty for none
-  std::optional<PixelSize> size;  // window size in points, or the offscreen size when headless
-  std::string error;              // set when the arguments could not be understood
+  bool strict = false;                     // --check-levels also refuses levels that only have warnings
+  std::string soundTest;                   // render every sound and track as WAV files into this folder, exit
+  std::string screenshot;                  // PNG of the last frame, then exit; empty for none
+  std::optional<PixelSize> size;           // window size in points, or the offscreen size when headless
+  std::string error;                       // set when the arguments could not be understood
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args);

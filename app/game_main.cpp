@@ -17,11 +17,11 @@
 #include "content/sound_test.hpp"
 #include "platform/audio.hpp"
 #include "platform/builtin_bindings.hpp"
-#include "platform/scene_renderer.hpp"
-#include "platform/ui/ui_system.hpp"
 #include "platform/log.hpp"
+#include "platform/scene_renderer.hpp"
 #include "platform/sdl_app.hpp"
 #include "platform/settings_store.hpp"
+#include "platform/ui/ui_system.hpp"
 #include "platform/world.hpp"
 
 namespace {
@@ -84,7 +84,7 @@ int GameMain(int argc, char** argv) {
 
   if (cl.checkLevels) {
     std::string path = cl.checkLevels->empty() ? std::string(M3_ASSET_DIR) + "/levels" : *cl.checkLevels;
-    return CheckLevels(path, std::cout);
+    return CheckLevels(path, std::cout, cl.strict);
   }
 
   if (!cl.soundTest.empty()) return RenderSoundTest(cl.soundTest, std::cout);

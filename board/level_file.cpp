@@ -135,6 +135,86 @@ std::string Printable(std::string s) {
   return s;
 }
 
+// The parser reads a NUL as the end of the text and would quietly drop the rest, so the encoding is
+// checked first: strict UTF-8 (no overlong forms, surrogates or code points past U+10FFFF) and no NUL.
+std::optional<std::string> FirstNonUtf8(const std::string& text) {
+  auto at = [](size_t offset, const std::string& what) {
+    return "byte offset " + std::to_string(offset) + ": " + what + "; a level file is UTF-8 JSON text";
+  };
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead == 0) return at(i, "a NUL byte");
+    size_t n = 0;
+    unsigned lo = 0x80;
+    unsigned hi = 0xBF;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      n = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      n = 2;
+      if (lead == 0xE0) lo = 0xA0;
+      if (lead == 0xED) hi = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      n = 3;
+      if (lead == 0xF0) lo = 0x90;
+      if (lead == 0xF4) hi = 0x8F;
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "0x%02X", lead);
+      return at(i, std::string("byte ") + buf + " is not UTF-8");
+    }
+    for (size_t k = 1; k <= n; ++k) {
+      const auto c = i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
+      if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) return at(i, "a broken UTF-8 sequence");
+    }
+    i += n + 1;
+  }
+  return std::nullopt;
+}
+
+std::string Unprefixed(std::string what) {
+  const auto cut = what.find("] ");
+  return cut == std::string::npos ? what : what.substr(cut + 2);
+}
+
+// "line L, column C: " of the first number outside strings spelled as the parser's message quotes it,
+// or nothing when it cannot be found.
+std::string PlaceOfNumber(const std::string& text, const std::string& message) {
+  const auto open = message.find('\'');
+  const auto close = message.rfind('\'');
+  if (open == std::string::npos || close <= open + 1) return "";
+  const std::string number = message.substr(open + 1, close - open - 1);
+  auto isNumberChar = [](char c) {
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+  };
+  bool inString = false;
+  int line = 1;
+  size_t lineStart = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '\n') {
+      ++line;
+      lineStart = i + 1;
+    } else if (text.compare(i, number.size(), number) == 0 && (i == 0 || !isNumberChar(text[i - 1])) &&
+               (i + number.size() == text.size() || !isNumberChar(text[i + number.size()]))) {
+      return "line " + std::to_string(line) + ", column " + std::to_string(i - lineStart + 1) + ": ";
+    }
+  }
+  return "";
+}
+
 // The value of an integer that fits in 64 signed bits; huge unsigned values would otherwise wrap around.
 std::optional<long long> AsInteger(const json& v) {
   if (v.is_number_unsigned()) {
@@ -207,8 +287,31 @@ class FieldModel {
     return std::make_pair(tx, ty);
   }
 
-  // Slots that some chip can eventually enter once every obstacle is gone: generators, then whatever
-  // gravity, teleports and diagonal slides lead to from slots already reached.
+  // Every slot a chip resting in (x, y) may be sent to, once every obstacle is gone: its gravity
+  // neighbour, the two diagonal slides around it and its teleport's target. A slide is listed even where
+  // today's shadows would forbid it, since shadows change as blocks and weed come and go.
+  std::vector<std::pair<int, int>> Moves(int x, int y) const {
+    std::vector<std::pair<int, int>> out;
+    if (const auto t = TeleportTarget(x, y)) out.push_back(*t);
+    const Side g = GravityOf(x, y);
+    if (!Link(x, y, g)) return out;  // nothing below: the chip rests here and never slides
+    const int bx = x + Utils::SideOffsetX(g);
+    const int by = y + Utils::SideOffsetY(g);
+    out.emplace_back(bx, by);
+    for (const int turn : {1, -1}) {
+      const Side a = Utils::RotateSide(g, turn);
+      const Side b = Utils::RotateSide(g, 2 * turn);
+      if (!Link(x, y, a)) continue;
+      const int sx = x + Utils::SideOffsetX(b);
+      const int sy = y + Utils::SideOffsetY(b);
+      const bool aroundBelow = Link(bx, by, b);
+      const bool aroundSide = Link(x, y, b) && Link(sx, sy, g);
+      if (aroundBelow || aroundSide) out.emplace_back(x + Utils::SideOffsetX(a), y + Utils::SideOffsetY(a));
+    }
+    return out;
+  }
+
+  // Slots that some chip can eventually enter: generators, then wherever moves lead from slots reached.
   std::vector<char> Reachable() const {
     std::vector<char> seen(static_cast<size_t>(w_ * h_), 0);
     std::vector<std::pair<int, int>> todo;
@@ -227,24 +330,101 @@ class FieldModel {
     while (!todo.empty()) {
       const auto [x, y] = todo.back();
       todo.pop_back();
-      const Side g = GravityOf(x, y);
-      const int bx = x + Utils::SideOffsetX(g);
-      const int by = y + Utils::SideOffsetY(g);
-      if (const auto t = TeleportTarget(x, y)) add(t->first, t->second);
-      if (!Link(x, y, g)) continue;  // nothing below: the chip rests here and never slides
-      add(bx, by);
-      for (const int turn : {1, -1}) {
-        const Side a = Utils::RotateSide(g, turn);
-        const Side b = Utils::RotateSide(g, 2 * turn);
-        if (!Link(x, y, a)) continue;
-        const int sx = x + Utils::SideOffsetX(b);
-        const int sy = y + Utils::SideOffsetY(b);
-        const bool aroundBelow = Link(bx, by, b);
-        const bool aroundSide = Link(x, y, b) && Link(sx, sy, g);
-        if (aroundBelow || aroundSide) add(x + Utils::SideOffsetX(a), y + Utils::SideOffsetY(a));
-      }
+      for (const auto& [tx, ty] : Moves(x, y)) add(tx, ty);
     }
     return seen;
+  }
+
+  // Loops of moves: a chip on one of them can travel round for ever while a gap runs along with it.
+  // One loop per tangle of slots that lead into each other, each as the cells in the order a chip
+  // visits them.
+  std::vector<std::vector<std::pair<int, int>>> Loops() const {
+    const int n = w_ * h_;
+    std::vector<std::vector<int>> next(static_cast<size_t>(n));
+    std::vector<std::vector<int>> prev(static_cast<size_t>(n));
+    for (int x = 0; x < w_; ++x) {
+      for (int y = 0; y < h_; ++y) {
+        if (!Slot(x, y)) continue;
+        for (const auto& [tx, ty] : Moves(x, y)) {
+          next[static_cast<size_t>(x + w_ * y)].push_back(tx + w_ * ty);
+          prev[static_cast<size_t>(tx + w_ * ty)].push_back(x + w_ * y);
+        }
+      }
+    }
+    // Kosaraju: finishing order on the moves, then components on the reversed moves.
+    std::vector<int> order;
+    std::vector<char> done(static_cast<size_t>(n), 0);
+    for (int s = 0; s < n; ++s) {
+      if (done[static_cast<size_t>(s)]) continue;
+      std::vector<std::pair<int, size_t>> stack{{s, 0}};
+      done[static_cast<size_t>(s)] = 1;
+      while (!stack.empty()) {
+        auto& [v, k] = stack.back();
+        if (k < next[static_cast<size_t>(v)].size()) {
+          const int u = next[static_cast<size_t>(v)][k++];
+          if (!done[static_cast<size_t>(u)]) {
+            done[static_cast<size_t>(u)] = 1;
+            stack.emplace_back(u, 0);
+          }
+        } else {
+          order.push_back(v);
+          stack.pop_back();
+        }
+      }
+    }
+    std::vector<int> component(static_cast<size_t>(n), -1);
+    int components = 0;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+      if (component[static_cast<size_t>(*it)] >= 0) continue;
+      std::vector<int> todo{*it};
+      component[static_cast<size_t>(*it)] = components;
+      while (!todo.empty()) {
+        const int v = todo.back();
+        todo.pop_back();
+        for (const int u : prev[static_cast<size_t>(v)]) {
+          if (component[static_cast<size_t>(u)] < 0) {
+            component[static_cast<size_t>(u)] = components;
+            todo.push_back(u);
+          }
+        }
+      }
+      ++components;
+    }
+    // In each component of more than one slot, the shortest way round from its first cell, top row first.
+    std::vector<std::vector<std::pair<int, int>>> loops;
+    std::vector<char> reported(static_cast<size_t>(components), 0);
+    for (int r = 0; r < h_; ++r) {
+      for (int x = 0; x < w_; ++x) {
+        const int start = x + w_ * (h_ - 1 - r);
+        const int c = component[static_cast<size_t>(start)];
+        if (!Slot(x, h_ - 1 - r) || reported[static_cast<size_t>(c)]) continue;
+        std::vector<int> from(static_cast<size_t>(n), -1);
+        std::vector<int> queue{start};
+        bool closed = false;
+        for (size_t q = 0; q < queue.size() && !closed; ++q) {
+          for (const int u : next[static_cast<size_t>(queue[q])]) {
+            if (component[static_cast<size_t>(u)] != c || from[static_cast<size_t>(u)] >= 0) continue;
+            from[static_cast<size_t>(u)] = queue[q];
+            if (u == start) {
+              closed = true;
+              break;
+            }
+            queue.push_back(u);
+          }
+        }
+        if (!closed) continue;
+        reported[static_cast<size_t>(c)] = 1;
+        std::vector<std::pair<int, int>> loop;
+        int v = start;
+        do {
+          loop.emplace_back(v % w_, v / w_);
+          v = from[static_cast<size_t>(v)];
+        } while (v != start);
+        std::reverse(loop.begin() + 1, loop.end());
+        loops.push_back(std::move(loop));
+      }
+    }
+    return loops;
   }
 
  private:
@@ -263,10 +443,13 @@ class LevelReader {
     LevelFileResult result;
     if (text.size() > maxFileBytes) {
       Problem("the file is larger than " + std::to_string(maxFileBytes) + " bytes");
+    } else if (const auto bad = FirstNonUtf8(text)) {
+      Problem(*bad);
     } else if (ParseJson(text)) {
       ReadLevel();
     }
     result.problems = std::move(problems_);
+    result.warnings = std::move(warnings_);
     if (result.problems.empty()) {
       profile_->level = level_;
       result.profile = std::move(profile_);
@@ -280,6 +463,11 @@ class LevelReader {
   void Problem(const std::string& text) {
     problems_.push_back(file_ + ": level " + std::to_string(level_) + ": " + text);
   }
+  void Warning(const std::string& text) {
+    warnings_.push_back(file_ + ": level " + std::to_string(level_) + ": warning: " + text);
+  }
+  void FieldWarning(const std::string& key, const std::string& text) { Warning("field \"" + key + "\": " + text); }
+  void LayerWarning(const std::string& layer, const std::string& text) { Warning("layer \"" + layer + "\": " + text); }
   void FieldProblem(const std::string& key, const std::string& text) { Problem("field \"" + key + "\": " + text); }
   void LayerProblem(const std::string& layer, const std::string& text) { Problem("layer \"" + layer + "\": " + text); }
   void RowProblem(const std::string& layer, int row, const std::string& text) {
@@ -313,11 +501,12 @@ class LevelReader {
     };
     try {
       root_ = json::parse(text, watch);
+    } catch (const json::out_of_range& e) {
+      // The parser names the number that overflows but not where it stands.
+      Problem("not valid JSON: " + PlaceOfNumber(text, e.what()) + Printable(Unprefixed(e.what())));
+      return false;
     } catch (const json::exception& e) {
-      std::string what = e.what();
-      const auto cut = what.find("] ");
-      if (cut != std::string::npos) what = what.substr(cut + 2);
-      Problem("not valid JSON: " + Printable(what));
+      Problem("not valid JSON: " + Printable(Unprefixed(e.what())));
       return false;
     }
     for (const auto& d : duplicates) Problem(d);
@@ -392,7 +581,13 @@ class LevelReader {
     if (goal && colours && targetCounts) CheckColorGoal();
     if (goal && sugarCount) CheckSugarGoal();
     if (colours) CheckRandomChipsCanBeDrawn();
-    if (problems_.empty()) CheckEverySlotFills();
+    if (!problems_.empty()) return;  // the motion checks below assume an otherwise sound level
+    CheckNoEndlessMotion();
+    CheckSomeSwapExists();
+    if (!problems_.empty()) return;
+    CheckEverySlotFills();
+    CheckStartOffersAMove();
+    CheckNotAllStones();
   }
 
   const json* Find(const char* key) const {
@@ -855,6 +1050,32 @@ class LevelReader {
     }
   }
 
+  // Gravity, slides and teleports that lead back to where they started keep a chip travelling for
+  // ever, and the field never calms down enough to take a swap.
+  void CheckNoEndlessMotion() {
+    const FieldModel field(p);
+    for (const auto& loop : field.Loops()) {
+      std::string cells;
+      for (const auto& [x, y] : loop) cells += RowCol(p.height - 1 - y, x) + " -> ";
+      cells += RowCol(p.height - 1 - loop.front().second, loop.front().first);
+      Problem("chips could move for ever round " + cells +
+              ": gravity, slides or teleports lead back where they started");
+    }
+  }
+
+  void CheckSomeSwapExists() {
+    const FieldModel field(p);
+    for (int x = 0; x < p.width; ++x) {
+      for (int y = 0; y < p.height; ++y) {
+        if (field.Link(x, y, Side::Right) || field.Link(x, y, Side::Top)) return;
+      }
+    }
+    LayerProblem("slots", "no two slots side by side without a wall between them, so no swap can ever be made");
+  }
+
+  // The design risks below are warnings: the game copes (a shuffle, or the limit running out), but a
+  // shipped level should not depend on that.
+
   void CheckEverySlotFills() {
     const FieldModel field(p);
     const int w = p.width;
@@ -862,7 +1083,7 @@ class LevelReader {
     bool anyGenerator = false;
     ForEachCell([&](int x, int r) { anyGenerator = anyGenerator || (Slot(x, r) && p.GetGenerator(x, r)); });
     if (!anyGenerator) {
-      LayerProblem("generators", "the level has no generator on a slot, so no chip would ever fall in");
+      LayerWarning("generators", "the level has no generator on a slot, so no chip would ever fall in");
       return;
     }
     const auto reach = field.Reachable();
@@ -873,20 +1094,87 @@ class LevelReader {
         const int y = h - 1 - r;
         if (!Slot(x, r) || reach[static_cast<size_t>(x + w * y)]) continue;
         if (++unreachable <= shown) {
-          CellProblem("slots", r, x,
-                      "no chip can ever reach this slot: no generator, gravity, teleport or slide "
-                      "leads here");
+          Warning("layer \"slots\" " + RowCol(r, x) +
+                  ": no chip can ever reach this slot: no generator, gravity, teleport or slide leads here");
         }
       }
     }
     if (unreachable > shown) {
-      LayerProblem("slots", std::to_string(unreachable - shown) + " more slots that no chip can reach");
+      LayerWarning("slots", std::to_string(unreachable - shown) + " more slots that no chip can reach");
+    }
+  }
+
+  // With every colour drawn by the designer, the first field is known: warn when no swap on it lines
+  // up three, so the level would open on a shuffle.
+  void CheckStartOffersAMove() {
+    const FieldModel field(p);
+    const int w = p.width;
+    const int h = p.height;
+    std::vector<int> colour(static_cast<size_t>(w * h), -1);  // -1 never lines up
+    for (int x = 0; x < w; ++x) {
+      for (int y = 0; y < h; ++y) {
+        const int r = h - 1 - y;
+        if (!field.Slot(x, y)) continue;
+        const int chip = p.GetChip(x, r);
+        if (chip == 0 || p.GetPowerup(x, r) > 0) return;  // random colours or bombs: the start is not known
+        const int block = p.GetBlock(x, r);
+        if (chip >= 1 && chip <= 6 && (block == 0 || block > 5)) colour[static_cast<size_t>(x + w * y)] = chip;
+      }
+    }
+    auto at = [&](int x, int y) {
+      return x < 0 || y < 0 || x >= w || y >= h ? -1 : colour[static_cast<size_t>(x + w * y)];
+    };
+    auto lineAt = [&](int x, int y) {
+      const int c = at(x, y);
+      if (c < 0) return false;
+      for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
+        int run = 1;
+        for (int k = 1; at(x + k * dx, y + k * dy) == c; ++k) ++run;
+        for (int k = 1; at(x - k * dx, y - k * dy) == c; ++k) ++run;
+        if (run >= 3) return true;
+      }
+      return false;
+    };
+    for (int x = 0; x < w; ++x) {
+      for (int y = 0; y < h; ++y) {
+        for (const Side d : {Side::Right, Side::Top}) {
+          if (!field.Link(x, y, d)) continue;
+          const int nx = x + Utils::SideOffsetX(d);
+          const int ny = y + Utils::SideOffsetY(d);
+          auto& a = colour[static_cast<size_t>(x + w * y)];
+          auto& b = colour[static_cast<size_t>(nx + w * ny)];
+          if (a < 0 || b < 0 || a == b) continue;
+          std::swap(a, b);
+          const bool line = lineAt(x, y) || lineAt(nx, ny);
+          std::swap(a, b);
+          if (line) return;
+        }
+      }
+    }
+    LayerWarning("chips", "no swap on the starting field lines up three chips");
+  }
+
+  void CheckNotAllStones() {
+    bool generator = false;
+    bool colourChip = false;
+    ForEachCell([&](int x, int r) {
+      if (!Slot(x, r)) return;
+      generator = generator || p.GetGenerator(x, r);
+      const int chip = p.GetChip(x, r);
+      const int block = p.GetBlock(x, r);
+      colourChip = colourChip || (chip >= 0 && chip <= 6 && (block == 0 || block > 4));
+    });
+    if (generator && p.buttonPortion >= 1.0f) {
+      FieldWarning("buttonPortion", "1 makes every new chip a stone");
+    } else if (!generator && !colourChip) {
+      LayerWarning("chips", "every chip on the field is a stone and no generator makes others");
     }
   }
 
   std::string file_;
   int level_;
   std::vector<std::string> problems_;
+  std::vector<std::string> warnings_;
   json root_;
   std::shared_ptr<LevelProfile> profile_ = std::make_shared<LevelProfile>();
   LevelProfile& p = *profile_;
@@ -998,6 +1286,7 @@ LevelPack LoadLevelPack(const std::string& folder) {
       LevelFileResult one = LoadLevelFile(f->second, n);
       pack.levels[static_cast<size_t>(n - 1)] = std::move(one.profile);
       pack.problems.insert(pack.problems.end(), one.problems.begin(), one.problems.end());
+      pack.warnings.insert(pack.warnings.end(), one.warnings.begin(), one.warnings.end());
     }
   } catch (const std::exception& e) {
     pack.problems.push_back(folder + ": could not be read (" + Printable(e.what()) + ")");
@@ -1005,14 +1294,19 @@ LevelPack LoadLevelPack(const std::string& folder) {
   return pack;
 }
 
-int CheckLevels(const std::string& path, std::ostream& out) {
+int CheckLevels(const std::string& path, std::ostream& out, bool strict) {
   std::vector<std::string> problems;
+  std::vector<std::string> warnings;
   try {
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
-      problems = LoadLevelPack(path).problems;
+      LevelPack pack = LoadLevelPack(path);
+      problems = std::move(pack.problems);
+      warnings = std::move(pack.warnings);
     } else if (fs::exists(path, ec)) {
-      problems = LoadLevelFile(path, 0).problems;
+      LevelFileResult one = LoadLevelFile(path, 0);
+      problems = std::move(one.problems);
+      warnings = std::move(one.warnings);
     } else {
       problems.push_back(path + ": no such file or folder");
     }
@@ -1020,7 +1314,8 @@ int CheckLevels(const std::string& path, std::ostream& out) {
     problems.push_back(path + ": could not be checked (" + Printable(e.what()) + ")");
   }
   for (const auto& line : problems) out << line << '\n';
-  return problems.empty() ? 0 : 1;
+  for (const auto& line : warnings) out << line << '\n';
+  return problems.empty() && (!strict || warnings.empty()) ? 0 : 1;
 }
 
 std::string WriteLevelText(const LevelProfile& p) {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 #include <utility>
 
 #include "platform/log.hpp"
@@ -255,7 +256,11 @@ std::optional<Entries> Parse(std::string_view data, std::string& why) {
 
 std::string ErrnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
 
-enum class ReadResult { Ok, Missing, Failed };
+// Settings are a few kilobytes; a file far larger (or one that never ends, such as a link to /dev/zero)
+// is damage, and reading it whole would only run out of memory.
+constexpr std::size_t kMaxFileBytes = std::size_t{4} << 20;
+
+enum class ReadResult { Ok, Missing, Failed, TooLarge };
 
 ReadResult ReadWholeFile(const std::filesystem::path& file, std::string& out, std::string& why) {
   out.clear();
@@ -264,7 +269,7 @@ ReadResult ReadWholeFile(const std::filesystem::path& file, std::string& out, st
     fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    if (errno == ENOENT) return ReadResult::Missing;
+    if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;
     why = ErrnoText(errno);
     return ReadResult::Failed;
   }
@@ -278,6 +283,12 @@ ReadResult ReadWholeFile(const std::filesystem::path& file, std::string& out, st
       return ReadResult::Failed;
     }
     if (n == 0) break;
+    if (out.size() + static_cast<std::size_t>(n) > kMaxFileBytes) {
+      why = "larger than " + Decimal(kMaxFileBytes) + " bytes";
+      out.clear();
+      ::close(fd);
+      return ReadResult::TooLarge;
+    }
     out.append(buf.data(), static_cast<std::size_t>(n));
   }
   ::close(fd);
@@ -394,11 +405,17 @@ void SettingsStore::DeleteKey(const std::string& key) { entries_.erase(key); }
 
 void SettingsStore::DeleteAll() { entries_.clear(); }
 
+std::filesystem::path SettingsStore::DamagedPath(const std::filesystem::path& file) {
+  return WithSuffix(file, ".damaged");
+}
+
 void SettingsStore::Load() {
   entries_.clear();
+  unreadable_.clear();
+  damaged_.clear();
   std::string data;
   std::string main_why;
-  const ReadResult main = ReadWholeFile(path_, data, main_why);
+  ReadResult main = ReadWholeFile(path_, data, main_why);
   if (main == ReadResult::Ok) {
     if (auto parsed = Parse<Entries>(data, main_why)) {
       entries_ = std::move(*parsed);
@@ -406,22 +423,67 @@ void SettingsStore::Load() {
     }
   }
   std::string backup_why;
-  const ReadResult backup = ReadWholeFile(BackupPath(), data, backup_why);
+  ReadResult backup = ReadWholeFile(BackupPath(), data, backup_why);
   if (main == ReadResult::Missing && backup == ReadResult::Missing) return;
 
+  // A file that is there but cannot be read may hold the only copy of the player's progress: nothing
+  // may replace it, so this run keeps its changes in memory.
+  for (const auto& [result, file, why] :
+       {std::tuple{main, path_, main_why}, std::tuple{backup, BackupPath(), backup_why}}) {
+    if (result == ReadResult::Failed && unreadable_.empty()) {
+      unreadable_ = file.string() + " cannot be read (" + why + ")";
+    }
+  }
+  const bool mainDamaged = main == ReadResult::Ok || main == ReadResult::TooLarge;
+  if (mainDamaged) damaged_.push_back(path_);
+
   const std::string main_state = main == ReadResult::Missing ? "is missing" : "is unusable (" + main_why + ")";
+  bool loaded = false;
   if (backup == ReadResult::Ok) {
     if (auto parsed = Parse<Entries>(data, backup_why)) {
       entries_ = std::move(*parsed);
+      loaded = true;
       Log::Warning("Settings file " + path_.string() + " " + main_state + "; loaded the backup " +
                    BackupPath().string());
-      return;
+    } else {
+      damaged_.push_back(BackupPath());
     }
+  } else if (backup == ReadResult::TooLarge) {
+    damaged_.push_back(BackupPath());
   } else if (backup == ReadResult::Missing) {
     backup_why = "missing";
   }
-  Log::Warning("Settings file " + path_.string() + " " + main_state + " and its backup is unusable (" + backup_why +
-               "); starting with empty settings");
+  if (!loaded) {
+    Log::Warning("Settings file " + path_.string() + " " + main_state + " and its backup is unusable (" + backup_why +
+                 "); starting with empty settings");
+  }
+  if (!unreadable_.empty()) {
+    Log::Error("Settings file " + unreadable_ + "; it is left untouched and nothing will be saved this time");
+  }
+}
+
+// A damaged file is renamed aside rather than replaced, so that whatever it still holds can be
+// recovered by hand. An older damaged copy is never replaced either: the next free number is taken.
+bool SettingsStore::KeepDamagedFiles(std::string& why) {
+  for (const std::filesystem::path& file : damaged_) {
+    std::filesystem::path aside = DamagedPath(file);
+    for (int n = 2;; ++n) {
+      if (::link(file.c_str(), aside.c_str()) == 0) break;
+      if (errno == ENOENT) break;  // gone already: nothing left to keep
+      if (errno == EEXIST && n < 100) {
+        aside = WithSuffix(DamagedPath(file), ("." + Decimal(n)).c_str());
+        continue;
+      }
+      // Filesystems without hard links: a rename keeps it too, as long as it replaces nothing.
+      const std::string err = ErrnoText(errno);
+      if (errno != EEXIST && ::access(aside.c_str(), F_OK) != 0 && ::rename(file.c_str(), aside.c_str()) == 0) break;
+      why = "keep " + file.string() + " as " + aside.string() + ": " + err;
+      return false;
+    }
+    if (::access(aside.c_str(), F_OK) == 0) Log::Warning("Damaged settings file kept as " + aside.string());
+  }
+  damaged_.clear();
+  return true;
 }
 
 // The order of steps is what makes a kill harmless at any instant:
@@ -441,6 +503,7 @@ bool SettingsStore::Save() {
     Log::Error("Could not save settings to " + path_.string() + ": " + why);
     return false;
   };
+  if (!unreadable_.empty()) return false;  // said once at load; repeating it every page would bury the log
 
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
@@ -452,6 +515,10 @@ bool SettingsStore::Save() {
     return fail(why);
   }
   StepDone("temporary written");
+  if (!KeepDamagedFiles(why)) {
+    RemoveIfPresent(tmp);
+    return fail(why);
+  }
 
   std::string previous;
   std::string ignored;

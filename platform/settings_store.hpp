@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <variant>
+#include <vector>
 
 // Each key holds one typed value; reading it as another type gives the caller's default, and setting a
 // key replaces whatever type it had. Changes live in memory until Save(): the game decides when a
@@ -19,6 +20,9 @@ class SettingsStore {
  public:
   // Loads at once: the file if it is intact, else its backup (with a warning), else nothing (with a
   // warning). A file that does not exist yet is simply a first run and starts empty without a word.
+  // A file that exists but cannot be read (permissions, an I/O error) makes the store unreadable(): it
+  // then never saves, so that the file is not replaced by what this run knows. A damaged file (one that
+  // does not parse, or is larger than any settings file) is kept as "<name>.damaged" by the first save.
   explicit SettingsStore(std::filesystem::path file);
 
   SettingsStore(const SettingsStore&) = delete;
@@ -39,8 +43,11 @@ class SettingsStore {
 
   // Writes everything to disk so that a crash or kill at any instant leaves either the previous or the
   // new content loadable. Returns false, with an error logged, when the new content could not be made
-  // durable.
+  // durable, and false without writing anything when the store is unreadable().
   bool Save();
+
+  // Why the saved file could not be read at load, or empty when it could; changes stay in memory then.
+  const std::string& unreadable() const { return unreadable_; }
 
   const std::filesystem::path& path() const { return path_; }
 
@@ -51,15 +58,20 @@ class SettingsStore {
 
   // Where the previous intact version is kept: the file name with ".bak" appended.
   std::filesystem::path BackupPath() const;
+  // Where a damaged file is kept: its name with ".damaged" appended (".damaged.2" and on when taken).
+  static std::filesystem::path DamagedPath(const std::filesystem::path& file);
 
  private:
   using Value = std::variant<std::string, int, float>;
   using Entries = std::map<std::string, Value, std::less<>>;
 
   void Load();
+  bool KeepDamagedFiles(std::string& why);
 
   std::filesystem::path path_;
   Entries entries_;
+  std::string unreadable_;
+  std::vector<std::filesystem::path> damaged_;
 };
 
 // The per-user folder for saved data, created if needed. An empty or relative XDG_DATA_HOME counts as

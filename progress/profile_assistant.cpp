@@ -6,6 +6,8 @@
 #include "platform/log.hpp"
 #include "platform/published.hpp"
 #include "platform/settings_store.hpp"
+#include "platform/ui/rect_transform.hpp"
+#include "platform/ui/ui_text.hpp"
 #include "platform/world.hpp"
 #include "presentation/c_panel.hpp"
 #include "presentation/profile_link.hpp"
@@ -61,7 +63,22 @@ void ProfileAssistant::Start() {
   local_profile = UserProfileUtils::ReadProfileFromDevice();
   Link();
   SettingsStore* store = World::current().settings();
+  if (store && !store->unreadable().empty()) StartRoutine(UnsavedNotice());
   if ((store ? store->GetInt("FirstPass") : 0) != 1) StartRoutine(FirstPass());
+}
+
+Routine ProfileAssistant::UnsavedNotice() {
+  SceneObject* canvas = SceneObject::Find("Canvas");
+  if (canvas == nullptr) co_return;  // no screen: the store has said it in the log
+  Ref<SceneObject> notice(SceneObject::Create("UnsavedNotice", canvas));
+  RectTransform::Of(notice.get())->Set({0, 0}, {1, 0}, {0.5f, 0}, {0, 16}, {-32, 64});
+  UIText* text = notice->AddBehaviour<UIText>();
+  text->text = unsaved_notice_text;
+  text->fontSize = 24;
+  text->bestFit = true;
+  text->color = Color::Rgb(0xb3261e);
+  co_await WaitForUnscaledSeconds{unsaved_notice_seconds};
+  if (notice) notice->Destroy();
 }
 
 void ProfileAssistant::OnDestroy() {

@@ -23,6 +23,11 @@ class ProfileAssistant : public Behaviour {
   // The first run plays level 1 at once unless the game was started on another level.
   bool firstRunStartsLevel = true;
 
+  // Shown at the bottom of the screen for a while when the saved game exists but cannot be read, so
+  // that the player knows this run's progress is not kept.
+  static constexpr const char* unsaved_notice_text = "The saved game cannot be read: progress will not be saved";
+  static constexpr float unsaved_notice_seconds = 8;
+
   // Fired after UnlockAllLevels or ClearData put another record in `local_profile`, so that the map and
   // the item counters show it.
   static Notification<>& onProfileReplaced();
@@ -34,6 +39,7 @@ class ProfileAssistant : public Behaviour {
   Routine SaveUserInventoryRoutine();
   // Runs at every start until a level has been won once.
   Routine FirstPass();
+  Routine UnsavedNotice();
 
   // Maintenance for debug controls.
   void UnlockAllLevels();

@@ -5,9 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -47,6 +47,7 @@ TEST(CommandLine, BadOptionsAreNamedInTheError) {
       {{"--size", "10x-4"}, "--size"},
       {{"--size", "99999x10"}, "--size"},
       {{"--screenshot", "a.png", "--frames", "0"}, "at least one frame"},
+      {{"--strict"}, "--strict goes with --check-levels"},
   };
   for (const BadArgs& c : cases) {
     CommandLine cl = ParseCommandLine(c.args);
@@ -107,6 +108,25 @@ TEST(Executable, ChecksLevelsAndNamesTheFaultyCell) {
   EXPECT_NE(out.find("chipCount"), std::string::npos) << out;
   EXPECT_EQ(out.find("001.json"), std::string::npos) << "only the bad file is reported";
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A level without generators is a warning: printed, passed, and refused only with --strict.
+TEST(Executable, StrictCheckRefusesWarnings) {
+  const auto file = std::filesystem::temp_directory_path() / ("m3_strict_" + std::to_string(::getpid()) + ".json");
+  std::ofstream(file) << R"({"width": 4, "height": 3, "chipCount": 4, "firstStarScore": 1, "secondStarScore": 2,
+    "thirdStarScore": 3, "generators": ["....", "....", "...."]})";
+  int status = -1;
+  const std::string lenient = RunAndRead("--check-levels " + file.string(), &status);
+  EXPECT_EQ(status, 0) << lenient;
+  EXPECT_NE(lenient.find("warning: layer \"generators\""), std::string::npos) << lenient;
+  const std::string strict = RunAndRead("--check-levels " + file.string() + " --strict", &status);
+  EXPECT_EQ(status, 1) << strict;
+  EXPECT_EQ(strict, lenient);
+  std::filesystem::remove(file);
 }
 
 }  // namespace

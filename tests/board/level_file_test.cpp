@@ -127,7 +127,7 @@ const char* const smallLevel = R"({
     "......"
   ],
   "teleports": [
-    {"from": [0, 4], "to": [0, 0]},
+    {"from": [0, 2], "to": [5, 2]},
     {"from": [5, 3], "to": [1, 1]}
   ]
 })";
@@ -182,8 +182,8 @@ TEST(LevelFileTest, ReadsEveryFieldAndLayer) {
   EXPECT_FALSE(p.GetWallH(0, 2));
   EXPECT_TRUE(p.GetWallH(1, 3));
   EXPECT_FALSE(p.GetWallV(1, 3));
-  // Teleport values are 1 + the flat index of the target: [0, 0] is 1 and [1, 1] is 14.
-  EXPECT_EQ(p.GetTeleport(0, 4), 1);
+  // Teleport values are 1 + the flat index of the target: [5, 2] is 30 and [1, 1] is 14.
+  EXPECT_EQ(p.GetTeleport(0, 2), 30);
   EXPECT_EQ(p.GetTeleport(5, 3), 14);
   EXPECT_EQ(p.GetTeleport(1, 1), 0);
   // Cells past the level's size keep the defaults.
@@ -207,7 +207,7 @@ TEST(LevelFileTest, WrittenTextReadsBackTheSameProfile) {
   ASSERT_TRUE(second.profile) << JoinProblems(second.problems) << "\n" << text;
   ExpectSameProfile(*first.profile, *second.profile);
   // Teleport values turn back into cells: 1 is column 0 row 0, 14 is column 1 row 1.
-  EXPECT_NE(text.find("{\"from\": [0, 4], \"to\": [0, 0]}"), std::string::npos) << text;
+  EXPECT_NE(text.find("{\"from\": [0, 2], \"to\": [5, 2]}"), std::string::npos) << text;
   EXPECT_NE(text.find("{\"from\": [5, 3], \"to\": [1, 1]}"), std::string::npos) << text;
   // Writing is stable: the canonical text of the canonical text is itself.
   EXPECT_EQ(WriteLevelText(*second.profile), text);
@@ -277,6 +277,15 @@ std::vector<BadCase> BadCases() {
       {"duplicate nested key", R"({"teleports": [{"from": [0, 1], "from": [0, 2], "to": [0, 0]}]})",
        "key \"from\" appears more than once inside \"teleports\"", true},
       {"too large", std::string(2u << 20, ' '), "the file is larger than", true},
+      // The parser would stop at a NUL and play the level on defaults; other bytes must be UTF-8.
+      {"NUL byte", std::string("{\"width\": 5}\0{\"height\": 3}", 26), "byte offset 12: a NUL byte", true},
+      {"stray byte", "{\"comment\": \"caf\xFF\"}", "byte offset 16: byte 0xFF is not UTF-8", true},
+      {"lone lead byte", "{\"comment\": \"caf\xE9\"}", "byte offset 16: a broken UTF-8 sequence", true},
+      {"overlong form", "{\"comment\": \"\xC0\xAF\"}", "byte offset 13: byte 0xC0 is not UTF-8", true},
+      {"surrogate", "{\"comment\": \"\xED\xA0\x80\"}", "byte offset 13: a broken UTF-8 sequence", true},
+      {"cut sequence", "{\"comment\": \"\xE2\x82", "byte offset 13: a broken UTF-8 sequence", true},
+      {"number overflow", "{\"width\": 5,\n  \"height\": 1e999}", "line 2, column 13: number overflow parsing '1e999'",
+       true},
       Edit(
           "unknown key", [](json& j) { j["colour"] = 1; }, "unknown key \"colour\""),
       Edit(
@@ -566,24 +575,36 @@ std::vector<BadCase> BadCases() {
           },
           "layer \"walls\" row 1 column 1: unknown code '/' (codes: .|_J)"),
       Edit(
-          "no generator",
-          [](json& j) {
-            j["generators"] = Rows{".....", ".....", ".....", "....."};
-          },
-          "layer \"generators\": the level has no generator on a slot"),
+          "one slot", [](json& j) { j["width"] = 1, j["height"] = 1; },
+          "layer \"slots\": no two slots side by side without a wall between them"),
       Edit(
-          "wall cuts off the bottom",
+          "walls between every pair",
           [](json& j) {
-            j["walls"] = Rows{".....", "_____", ".....", "....."};
+            j["width"] = 2, j["height"] = 2;
+            j["walls"] = Rows{"J_", "|."};
           },
-          "layer \"slots\" row 2 column 0: no chip can ever reach this slot", false),
+          "layer \"slots\": no two slots side by side without a wall between them"),
       Edit(
-          "column walled off from every generator",
+          "gravity ping-pong round a block",
           [](json& j) {
-            j["walls"] = Rows{"...|.", "...|.", "...|.", "...|."};
-            j["generators"] = Rows{"GGGG.", ".....", ".....", "....."};
+            j["gravity"] = Rows{".....", "..<..", ".....", "..^.."};
+            j["blocks"] = Rows{".....", ".....", "..1..", "....."};
           },
-          "layer \"slots\" row 0 column 4: no chip can ever reach this slot", false),
+          "chips could move for ever round row 0 column 1 -> row 1 column 2 -> row 0 column 1", false),
+      Edit(
+          "gravity arrows facing each other",
+          [](json& j) {
+            j["gravity"] = Rows{".....", ".....", ".><..", "....."};
+          },
+          "chips could move for ever round row 1 column 1 -> row 2 column 2 -> row 1 column 1"),
+      Edit(
+          "teleport back up a rising column",
+          [](json& j) {
+            j["gravity"] = Rows{"^^^^^", "^^^^^", "^^^^^", "^^^^^"};
+            j["generators"] = Rows{".....", ".....", ".....", "GGGGG"};
+            j["teleports"] = json::parse(R"([{"from": [3, 1], "to": [3, 3]}])");
+          },
+          "chips could move for ever round row 1 column 3 -> row 3 column 3 -> row 2 column 3 -> row 1 column 3"),
       Edit(
           "too few colours for random chips", [](json& j) { j["chipCount"] = 2; },
           "layer \"chips\" row 2 column 1: with only 2 colours this random chip may find no colour unlike its "
@@ -610,6 +631,77 @@ TEST(LevelFileTest, BadFilesNameTheFileLevelAndPlace) {
       EXPECT_EQ(result.problems.size(), 1u) << JoinProblems(result.problems);
     }
   }
+}
+
+// Design risks the game can live with: the level loads, the check names the risk, and only a strict
+// check refuses it.
+TEST(LevelFileTest, DesignRisksAreWarnings) {
+  using Rows = std::vector<std::string>;
+  const BadCase cases[] = {
+      Edit(
+          "no generator",
+          [](json& j) {
+            j["generators"] = Rows{".....", ".....", ".....", "....."};
+          },
+          "warning: layer \"generators\": the level has no generator on a slot"),
+      Edit(
+          "wall cuts off the bottom",
+          [](json& j) {
+            j["walls"] = Rows{".....", "_____", ".....", "....."};
+          },
+          "warning: layer \"slots\" row 2 column 0: no chip can ever reach this slot", false),
+      Edit(
+          "column walled off from every generator",
+          [](json& j) {
+            j["walls"] = Rows{"...|.", "...|.", "...|.", "...|."};
+            j["generators"] = Rows{"GGGG.", ".....", ".....", "....."};
+          },
+          "warning: layer \"slots\" row 0 column 4: no chip can ever reach this slot", false),
+      Edit(
+          "fixed colours without a move",
+          [](json& j) {
+            j["chips"] = Rows{"12121", "34343", "12121", "34343"};
+          },
+          "warning: layer \"chips\": no swap on the starting field lines up three chips"),
+      Edit(
+          "a field of stones",
+          [](json& j) {
+            j["chips"] = Rows{"SSSSS", "SSSSS", "SSSSS", "SSSSS"};
+            j["generators"] = Rows{".....", ".....", ".....", "....."};
+          },
+          "warning: layer \"chips\": every chip on the field is a stone", false),
+      Edit(
+          "generators of stones only", [](json& j) { j["buttonPortion"] = 1; },
+          "warning: field \"buttonPortion\": 1 makes every new chip a stone"),
+  };
+  const fs::path file = fs::temp_directory_path() / "m3_design_risk_001.json";
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LevelFileResult result = ParseLevelText(c.text, "levels/risky.json", 4);
+    EXPECT_TRUE(result.profile) << JoinProblems(result.problems);
+    bool found = false;
+    for (const auto& w : result.warnings) found = found || w.rfind("levels/risky.json: level 4: " + c.fragment, 0) == 0;
+    EXPECT_TRUE(found) << JoinProblems(result.warnings);
+    if (c.alone) {
+      EXPECT_EQ(result.warnings.size(), 1u) << JoinProblems(result.warnings);
+    }
+
+    std::ofstream(file) << c.text;
+    std::ostringstream lenient;
+    std::ostringstream strict;
+    EXPECT_EQ(CheckLevels(file.string(), lenient), 0);
+    EXPECT_EQ(CheckLevels(file.string(), strict, true), 1);
+    EXPECT_NE(lenient.str().find(c.fragment), std::string::npos) << lenient.str();
+    EXPECT_EQ(lenient.str(), strict.str());
+  }
+  fs::remove(file);
+}
+
+// A field with a move, a generator that is not all stones, every slot reachable: nothing to warn about.
+TEST(LevelFileTest, SoundLevelHasNoWarnings) {
+  const auto result = ParseLevelText(BaseLevel().dump(), "good.json", 1);
+  EXPECT_TRUE(result.profile);
+  EXPECT_TRUE(result.warnings.empty()) << JoinProblems(result.warnings);
 }
 
 TEST(LevelFileTest, EveryProblemOfAFileIsReported) {
@@ -679,7 +771,8 @@ TEST(LevelFileTest, LayoutsThatOnlySlidesOrTeleportsFill) {
     json j = BaseLevel();
     layout.edit(j);
     const auto result = ParseLevelText(j.dump(), "layout.json", 1);
-    EXPECT_EQ(result.problems.empty(), layout.good) << JoinProblems(result.problems);
+    EXPECT_TRUE(result.problems.empty()) << JoinProblems(result.problems);
+    EXPECT_EQ(result.warnings.empty(), layout.good) << JoinProblems(result.warnings);
   }
 }
 
@@ -768,7 +861,7 @@ TEST_F(LevelFolderTest, LoneFileNumbers) {
 
 TEST(ShippedLevelsTest, AllPassTheCheck) {
   std::ostringstream out;
-  EXPECT_EQ(CheckLevels(levelsDir, out), 0);
+  EXPECT_EQ(CheckLevels(levelsDir, out, true), 0);
   EXPECT_EQ(out.str(), "");
 }
 

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -333,6 +334,104 @@ TEST_F(SettingsStoreDamageTest, SavingOverADamagedFileKeepsTheGoodBackup) {
   store.SetInt("v", 4);
   ASSERT_TRUE(store.Save());
   EXPECT_EQ(SettingsStore(backup()).GetInt("v"), 3);
+}
+
+std::size_t ErrorsIn(const Log::Capture& capture) {
+  std::size_t n = 0;
+  for (const auto& line : capture.lines()) n += line.level == LogLevel::Error;
+  return n;
+}
+
+// A saved file that is there but cannot be read may be the only copy of the player's progress: the
+// store starts empty, says so once, and never writes over it (nor over the backup) during that run.
+TEST_F(SettingsStoreDamageTest, UnreadableFileIsNeverReplaced) {
+  struct Case {
+    const char* what;
+    std::function<void()> make_unreadable;
+  };
+  const fs::path folder = dir_.path() / "a folder";
+  fs::create_directory(folder);
+  std::vector<Case> cases = {
+      // A read error: the name leads to a folder, so open succeeds and read fails.
+      {"read error", [&] { fs::remove(file()), fs::create_symlink(folder, file()); }},
+  };
+  if (::geteuid() != 0) {  // root reads whatever the permissions say
+    cases.push_back({"permission denied", [&] {
+                       fs::remove(file());
+                       WriteBytes(file(), good_main_);
+                       fs::permissions(file(), fs::perms::none);
+                     }});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool with_backup : {false, true}) {
+      WriteBytes(backup(), good_backup_);
+      if (!with_backup) fs::remove(backup());
+      c.make_unreadable();
+      const auto main_status = fs::symlink_status(file());
+      Log::Capture capture;
+      SettingsStore store(file());
+      EXPECT_FALSE(store.unreadable().empty());
+      EXPECT_EQ(ErrorsIn(capture), 1u);
+      EXPECT_TRUE(capture.Contains(LogLevel::Error, "nothing will be saved"));
+      store.SetInt("v", 9);
+      EXPECT_FALSE(store.Save());
+      EXPECT_FALSE(store.Save());
+      EXPECT_EQ(ErrorsIn(capture), 1u) << "said once, not at every save";
+      EXPECT_EQ(fs::symlink_status(file()).type(), main_status.type());
+      EXPECT_EQ(fs::exists(backup()), with_backup);
+      if (with_backup) {
+        EXPECT_EQ(ReadBytes(backup()), good_backup_);
+      }
+      EXPECT_FALSE(fs::exists(dir_.path() / "settings.txt.tmp"));
+      std::error_code ec;
+      fs::permissions(file(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+  }
+}
+
+// Whatever a damaged file still holds stays on disk beside the new one, and no earlier copy is replaced.
+TEST_F(SettingsStoreDamageTest, DamagedFileIsKeptBesideTheNewOne) {
+  fs::remove(backup());
+  const std::string damaged[] = {good_main_.substr(0, 20), "not a settings file"};
+  const fs::path kept[] = {dir_.path() / "settings.txt.damaged", dir_.path() / "settings.txt.damaged.2"};
+  for (int i = 0; i < 2; ++i) {
+    WriteBytes(file(), damaged[i]);
+    Log::Capture capture;
+    SettingsStore store(file());
+    EXPECT_TRUE(store.unreadable().empty());
+    store.SetInt("v", 10 + i);
+    ASSERT_TRUE(store.Save());
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "kept as " + kept[i].string()));
+    EXPECT_EQ(SettingsStore(file()).GetInt("v"), 10 + i);
+  }
+  EXPECT_EQ(ReadBytes(kept[0]), damaged[0]);
+  EXPECT_EQ(ReadBytes(kept[1]), damaged[1]);
+}
+
+// A file that never ends (or is far larger than settings ever are) is damage, not something to read whole.
+TEST_F(SettingsStoreDamageTest, EndlessOrHugeFileCountsAsDamaged) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"link to /dev/zero", [&] { fs::remove(file()), fs::create_symlink("/dev/zero", file()); }},
+      {"huge file", [&] { WriteBytes(file(), good_main_ + std::string(std::size_t{5} << 20, 'x')); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    Log::Capture capture;
+    SettingsStore store(file());
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "larger than"));
+    EXPECT_TRUE(IsFirstVersion(store)) << "the backup is loaded instead";
+    EXPECT_TRUE(store.unreadable().empty());
+    ASSERT_TRUE(store.Save());
+    EXPECT_TRUE(fs::exists(fs::symlink_status(dir_.path() / "settings.txt.damaged")));
+    EXPECT_TRUE(IsFirstVersion(SettingsStore(file())));
+    fs::remove(dir_.path() / "settings.txt.damaged");
+  }
 }
 
 // A version the kill test's writer saves: every field follows from n, so a mix of two versions or a

@@ -7,6 +7,7 @@
 #include "board/level.hpp"
 #include "platform/log.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/ui/ui_text.hpp"
 #include "presentation/c_panel.hpp"
 #include "presentation/profile_link.hpp"
 #include "presentation/ui_assistant.hpp"
@@ -169,6 +170,33 @@ TEST_F(ProfileOwner, UnlockAllLevelsAndClearData) {
   EXPECT_EQ(store().GetInt("Profile_current_level"), 1);
   EXPECT_EQ(StoredInventory(), "");
   EXPECT_EQ(replaced, 2);
+}
+
+// A saved game that exists but cannot be read: the game plays on in memory, says so once on screen and
+// in the log, and none of the saves at page changes touches the file.
+TEST_F(ProfileOwner, AnUnreadableSaveIsLeftAloneAndTheScreenSaysSo) {
+  const std::filesystem::path file = store().path();
+  world.set_settings(nullptr);
+  std::filesystem::create_directory(file);  // open works, every read fails
+  {
+    Log::Capture capture;
+    OpenStore();
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "nothing will be saved"));
+  }
+  SceneObject* canvas = SceneObject::Create("Canvas");
+  Build();
+  Frames(3);
+  ASSERT_NE(owner->local_profile, nullptr);
+  EXPECT_EQ(profile()["live"], 5) << "the first-run gift still plays, in memory";
+  UIAssistant::main()->ShowPage("Store");
+  ASSERT_EQ(canvas->childCount(), 1u);
+  const UIText* notice = canvas->GetChild(0)->GetBehaviour<UIText>();
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->text, ProfileAssistant::unsaved_notice_text);
+  EXPECT_TRUE(std::filesystem::is_directory(file));
+  EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
+  Frames(int(ProfileAssistant::unsaved_notice_seconds * 60) + 2);
+  EXPECT_EQ(canvas->childCount(), 0u) << "the notice goes after a while";
 }
 
 }  // namespace
