@@ -32,6 +32,7 @@
 #include "presentation/score_bar.hpp"
 #include "presentation/score_counter.hpp"
 #include "presentation/score_star.hpp"
+#include "presentation/star_level_button.hpp"
 #include "presentation/target_description_display.hpp"
 #include "presentation/ui_assistant.hpp"
 
@@ -551,8 +552,9 @@ CPanel* BuildLevelSelected(SceneObject* canvas, const PageCalls& calls, const Cl
   goal->AddBehaviour<TargetDescriptionDisplay>();
   Label(Element("Best", p.body, {0.5f, 0.5f}, {0, -46}, {300, 34}), "Best score: {0}", {"BestScore"}, 24,
         FontFace::Text);
-  BigButton("PlayButton", p.body, "button_green.svg", "Play", {0, -140}, {260, 92}, calls.StartLevel,
-            "icon_play.svg");
+  SceneObject* play = BigButton("PlayButton", p.body, "button_green.svg", "Play", {0, -140}, {260, 92}, {},
+                                "icon_play.svg");
+  play->AddBehaviour<StarLevelButton>()->startLevel = calls.StartLevel;
   SceneObject* close = RoundButton("CloseButton", p.panel->sceneObject(), "button_round_orange.svg",
                                    "icon_close.svg", {1, 1}, {-6, 2}, 68, [] { Show("LevelList"); });
   BackKey(close);
