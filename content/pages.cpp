@@ -32,6 +32,7 @@
 #include "presentation/score_bar.hpp"
 #include "presentation/score_counter.hpp"
 #include "presentation/score_star.hpp"
+#include "presentation/star_level_button.hpp"
 #include "presentation/target_description_display.hpp"
 #include "presentation/ui_assistant.hpp"
 
@@ -56,10 +57,10 @@ UIAssistant* Pages() { return UIAssistant::main(); }
 void Show(const std::string& page) {
   if (UIAssistant* ui = Pages()) ui->ShowPage(page);
 }
-Action Call(const Action& action) {
-  return [action] {
-    if (action) action();
-  };
+// Every mute icon follows the flag, wherever it is shown.
+void ToggleMute() {
+  if (AudioAssistant* audio = AudioAssistant::main()) audio->MuteButton();
+  for (MuteIcon* icon : World::current().FindObjectsOfType<MuteIcon>()) icon->UpdateIcon();
 }
 
 // --- building blocks ---
@@ -458,14 +459,14 @@ CPanel* BuildFieldControls(SceneObject* canvas) {
 
 void EndButtons(SceneObject* body, const PageCalls& calls, bool next) {
   RoundButton("HomeButton", body, "button_round_blue.svg", "icon_home.svg", {0.5f, 0}, {-150, 70}, 84,
-              Call(calls.Quit));
+              calls.Quit);
   RoundButton("RestartButton", body, "button_round_orange.svg", "icon_restart.svg", {0.5f, 0}, {-56, 70}, 84,
-              Call(calls.RestartLevel));
+              calls.RestartLevel);
   if (next)
-    BigButton("NextButton", body, "button_green.svg", "Next", {100, -140}, {180, 84}, Call(calls.PlayNextLevel),
+    BigButton("NextButton", body, "button_green.svg", "Next", {100, -140}, {180, 84}, calls.PlayNextLevel,
               "icon_next.svg");
   else
-    BigButton("RetryButton", body, "button_green.svg", "Retry", {100, -140}, {180, 84}, Call(calls.RestartLevel),
+    BigButton("RetryButton", body, "button_green.svg", "Retry", {100, -140}, {180, 84}, calls.RestartLevel,
               "icon_restart.svg");
 }
 
@@ -507,16 +508,16 @@ CPanel* BuildNoMoreMoves(SceneObject* canvas, const PageCalls& calls, const Clip
   SceneObject* movesMask = Fill("Moves", extra);
   movesMask->AddBehaviour<LimitationMask>()->visibleMask = {Limitation::Moves};
   BigButton("ExtraMovesButton", movesMask, "button_green.svg", "+5 moves", {0, 40}, {300, 84},
-            Call(calls.AddExtraMoves), "icon_moves.svg");
+            calls.AddExtraMoves, "icon_moves.svg");
   SceneObject* timeMask = Fill("Time", extra);
   timeMask->AddBehaviour<LimitationMask>()->visibleMask = {Limitation::Time};
   BigButton("ExtraTimeButton", timeMask, "button_green.svg", "+15 seconds", {0, 40}, {300, 84},
-            Call(calls.AddExtraTime), "icon_time.svg");
+            calls.AddExtraTime, "icon_time.svg");
   if (calls.ShowRewardedAd)
     BigButton("VideoButton", p.body, "button_blue.svg", "Watch a video", {0, -52}, {300, 84},
-              Call(calls.ShowRewardedAd), "icon_video.svg");
+              calls.ShowRewardedAd, "icon_video.svg");
   SceneObject* giveUp = BigButton("GiveUpButton", p.body, "button_orange.svg", "Give up", {0, -144}, {220, 76},
-                                  Call(calls.Continue));
+                                  calls.Continue);
   BackKey(giveUp);
   return p.panel;
 }
@@ -530,19 +531,14 @@ CPanel* BuildPause(SceneObject* canvas, const PageCalls& calls, const Clips& cli
                                   "icon_play.svg");
   BackKey(resume);
   RoundButton("RestartButton", p.body, "button_round_orange.svg", "icon_restart.svg", {0.5f, 0.5f}, {-110, -40}, 88,
-              Call(calls.RestartLevel));
+              calls.RestartLevel);
   RoundButton("HomeButton", p.body, "button_round_blue.svg", "icon_home.svg", {0.5f, 0.5f}, {0, -40}, 88,
-              Call(calls.Quit));
+              calls.Quit);
   SceneObject* mute = RoundButton("MuteButton", p.body, "button_round.svg", "icon_sound_on.svg", {0.5f, 0.5f},
-                                  {110, -40}, 88, {});
+                                  {110, -40}, 88, ToggleMute);
   MuteIcon* icon = mute->FindChild("Icon")->AddBehaviour<MuteIcon>();
   icon->on = "icon_sound_on.svg";
   icon->off = "icon_sound_off.svg";
-  Ref<MuteIcon> iconRef(icon);
-  mute->GetBehaviour<Button>()->onClick.AddListener([iconRef] {
-    if (AudioAssistant* audio = AudioAssistant::main()) audio->MuteButton();
-    if (iconRef) iconRef->UpdateIcon();
-  });
   BodyText(p.body, "Hint", {0, -140}, {360, 40}, "Restart - Map - Music", 22);
   return p.panel;
 }
@@ -556,8 +552,9 @@ CPanel* BuildLevelSelected(SceneObject* canvas, const PageCalls& calls, const Cl
   goal->AddBehaviour<TargetDescriptionDisplay>();
   Label(Element("Best", p.body, {0.5f, 0.5f}, {0, -46}, {300, 34}), "Best score: {0}", {"BestScore"}, 24,
         FontFace::Text);
-  BigButton("PlayButton", p.body, "button_green.svg", "Play", {0, -140}, {260, 92}, Call(calls.StartLevel),
-            "icon_play.svg");
+  SceneObject* play = BigButton("PlayButton", p.body, "button_green.svg", "Play", {0, -140}, {260, 92}, {},
+                                "icon_play.svg");
+  play->AddBehaviour<StarLevelButton>()->startLevel = calls.StartLevel;
   SceneObject* close = RoundButton("CloseButton", p.panel->sceneObject(), "button_round_orange.svg",
                                    "icon_close.svg", {1, 1}, {-6, 2}, 68, [] { Show("LevelList"); });
   BackKey(close);

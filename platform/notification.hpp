@@ -12,9 +12,11 @@ class Notification {
  public:
   using Handler = std::function<void(Args...)>;
 
-  // The listener lives as long as `owner` does; with no owner it stays until removed.
+  // The listener lives as long as `owner` does; with no owner it stays until removed. An empty
+  // handler is not kept, so firing stays safe whatever was added.
   uint64_t AddListener(Object* owner, Handler handler) {
     uint64_t id = ++lastId_;
+    if (!handler) return id;
     listeners_.push_back({Ref<Object>(owner), owner != nullptr, std::move(handler), id});
     return id;
   }

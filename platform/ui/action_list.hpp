@@ -11,9 +11,11 @@ class ActionList {
  public:
   using Action = std::function<void()>;
 
-  // With an owner, the action goes away with it (it is never called on a destroyed owner).
+  // With an owner, the action goes away with it (it is never called on a destroyed owner). An empty
+  // action is not kept: a widget whose action was left out simply does nothing.
   uint64_t AddListener(Action action, Object* owner = nullptr) {
     uint64_t id = ++lastId_;
+    if (!action) return id;
     entries_.push_back({std::move(action), Ref<Object>(owner), owner != nullptr, id});
     return id;
   }

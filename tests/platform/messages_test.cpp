@@ -94,6 +94,17 @@ TEST(Notifications, StartEmptyAndDropDestroyedListeners) {
   EXPECT_EQ(ownerless, 1);
 }
 
+TEST(Notifications, AnEmptyHandlerIsLeftOutAndFiringStaysSafe) {
+  World world;
+  Notification<std::string> n;
+  std::vector<std::string> heard;
+  n.AddListener(nullptr, {});
+  n.AddListener(nullptr, [&heard](const std::string& page) { heard.push_back(page); });
+  EXPECT_NO_THROW(n.Fire("Pause"));
+  EXPECT_EQ(heard, (std::vector<std::string>{"Pause"}));
+  EXPECT_EQ(n.count(), 1u);
+}
+
 TEST(Notifications, AListenerRemovedDuringAFireIsNotCalledAfterwards) {
   World world;
   Notification<> n;

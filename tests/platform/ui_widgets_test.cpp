@@ -140,6 +140,18 @@ TEST(ActionList, ListenersWithAnOwnerGoAwayWithIt) {
   (void)other;
 }
 
+TEST(ActionList, AnEmptyActionIsLeftOutAndTheOthersStillRun) {
+  World world;
+  auto* button = SceneObject::Create("button")->AddBehaviour<Button>();
+  int calls = 0;
+  button->onClick.AddListener({});
+  button->onClick.AddListener([&] { ++calls; });
+  button->onClick.AddListener({}, button);
+  EXPECT_NO_THROW(button->Click());
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(button->onClick.count(), 1u);
+}
+
 TEST(DrawUI, HierarchyOrderActiveObjectsEnabledGraphicsOnly) {
   uitest::UIScene ui;
   UIImage* a = Image("a", ui.canvasObject, {0, 0, 10, 10});

@@ -1,7 +1,10 @@
 // The game's pages built for real: every page shows by name, its buttons call the game, and it draws.
+#include "content/pages.hpp"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,15 +14,20 @@
 
 #include "board/level.hpp"
 #include "board/level_profile.hpp"
-#include "content/pages.hpp"
+#include "platform/audio.hpp"
 #include "platform/input.hpp"
+#include "platform/log.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/screen.hpp"
 #include "platform/sdl_graphics.hpp"
+#include "platform/settings_store.hpp"
 #include "platform/ui/button.hpp"
+#include "platform/ui/rect_transform.hpp"
+#include "platform/ui/ui_image.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "platform/ui/ui_text.hpp"
 #include "platform/world.hpp"
+#include "presentation/audio_assistant.hpp"
 #include "presentation/c_panel.hpp"
 #include "presentation/profile_link.hpp"
 #include "presentation/ui_assistant.hpp"
@@ -69,6 +77,17 @@ class Pages : public ::testing::TestWithParam<std::pair<int, int>> {
   void Frames(int n) {
     for (int i = 0; i < n; ++i) {
       Input::state().BeginFrame();
+      world.Step(kFrame);
+    }
+  }
+  // A mouse press and release over the middle of the button, through the pointer handling of the UI.
+  void Tap(Button* button) {
+    ASSERT_NE(button, nullptr);
+    Vec2 at = RectTransform::Of(button->sceneObject())->screenRect().center();
+    for (bool down : {true, false}) {
+      Input::state().BeginFrame();
+      Input::state().MouseMove(at);
+      Input::state().MouseButton(0, down);
       world.Step(kFrame);
     }
   }
@@ -167,6 +186,34 @@ TEST_F(Pages, ButtonsCallTheGameAndTheBackKeyLeavesPopups) {
   world.Step(kFrame);
   EXPECT_EQ(ui->GetCurrentPage(), "Field");
   EXPECT_EQ(Time::timeScale(), 1.0f);
+}
+
+TEST_F(Pages, TheMuteButtonMutesTheMusicAndShowsIt) {
+  auto dir = std::filesystem::temp_directory_path() / ("m3_pages_mute_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  world.set_settings(std::make_shared<SettingsStore>(dir / "s.dat"));
+  SceneObject* audioObject = SceneObject::Create("AudioAssistant");
+  audioObject->AddBehaviour<AudioSource>();
+  audioObject->AddBehaviour<AudioSource>();
+  AudioAssistant* audio = audioObject->AddBehaviour<AudioAssistant>();
+  Build(540, 960);
+  ui->ShowPage("Pause", true);
+  Frames(2);
+  Button* mute = ButtonNamed("MuteButton");
+  ASSERT_NE(mute, nullptr);
+  UIImage* icon = mute->sceneObject()->FindChild("Icon")->GetBehaviour<UIImage>();
+  EXPECT_EQ(icon->sprite, "icon_sound_on.svg");
+
+  Log::Capture log;
+  for (bool muted : {true, false}) {
+    SCOPED_TRACE(muted ? "muting" : "unmuting");
+    Tap(mute);
+    EXPECT_EQ(audio->mute, muted);
+    EXPECT_EQ(world.settings()->GetInt("Mute"), muted ? 1 : 0);
+    EXPECT_EQ(icon->sprite, muted ? "icon_sound_off.svg" : "icon_sound_on.svg");
+  }
+  EXPECT_FALSE(log.Contains(LogLevel::Error, "failed"));
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(Pages, TheLevelListStartsUnlockedLevelsOnly) {
