@@ -1,6 +1,7 @@
 // Blocks, weed, branches and jelly as the field builder lays them out, and how each takes its hits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,9 @@
 #include "board/jelly.hpp"
 #include "board/slot_gravity.hpp"
 #include "board/weed.hpp"
+#include "platform/audio.hpp"
 #include "platform/sprite_renderer.hpp"
+#include "presentation/audio_assistant.hpp"
 #include "tests/board/board_scene.hpp"
 
 namespace {
@@ -21,6 +24,27 @@ constexpr int kBranch = 5;
 
 class Obstacles : public BoardScene {
  protected:
+  void SetUp() override {
+    BoardScene::SetUp();
+    SceneObject* audioObject = SceneObject::Create("AudioAssistant");
+    audioObject->SetActive(false);
+    audioObject->AddBehaviour<AudioSource>();
+    audioObject->AddBehaviour<AudioSource>();
+    auto* audio = audioObject->AddBehaviour<AudioAssistant>();
+    PcmBuffer pcm;
+    pcm.samples.assign(400, 100);
+    for (const char* name : {"BlockHit", "BlockCrush", "WeedCrush", "WeedCreate", "JellyrHit", "JellyCrush"})
+      audio->sounds.push_back({name, {AudioClip::FromPcm(name, pcm)}});
+    audioObject->SetActive(true);
+    AudioAssistant::mixBufferClearDelay() = 1e6f;  // keep every sound played in the mix window
+  }
+  // Whether `sound` has played since the last Hush().
+  static bool Played(const std::string& sound) {
+    const std::vector<std::string>& b = AudioAssistant::mixBuffer();
+    return std::find(b.begin(), b.end(), sound) != b.end();
+  }
+  static void Hush() { AudioAssistant::mixBuffer().clear(); }
+
   // A w x h field of random chips with the given obstacle codes, as (x, y) from the bottom.
   struct Cell {
     int x, y, code;
@@ -76,13 +100,16 @@ TEST_F(Obstacles, ABlockLosesALayerPerEventAndBreaksWithTheLast) {
   Ref<SceneObject> object = block->sceneObject();
   const std::vector<std::string> pictures = {"block_2.svg", "block_1.svg"};
   for (int left = 2; left >= 1; --left) {
+    Hush();
     NextEvent();
     fa->BlockCrush(1, 0, false, false);
     EXPECT_EQ(block->level, left);
     EXPECT_EQ(fa->field->blocks(1, 0), left);
     EXPECT_EQ(Picture(block), pictures[size_t(2 - left)]);
     EXPECT_EQ(session->score, 0) << "a layer that goes scores nothing";
+    EXPECT_TRUE(Played("BlockHit"));
   }
+  Hush();
   NextEvent();
   fa->BlockCrush(1, 0, false, false);
   EXPECT_EQ(fa->field->blocks(1, 0), 0);
@@ -90,6 +117,8 @@ TEST_F(Obstacles, ABlockLosesALayerPerEventAndBreaksWithTheLast) {
   EXPECT_TRUE(At(1, 0)->gravity);
   EXPECT_EQ(session->score, 10);
   EXPECT_TRUE(block->destroying);
+  EXPECT_TRUE(Played("BlockCrush"));
+  EXPECT_FALSE(Played("BlockHit")) << "the last layer breaks rather than knocks";
   NextEvent();
   fa->BlockCrush(1, 0, false, true);
   EXPECT_EQ(session->score, 10) << "a block on its way out takes no more hits";
@@ -153,6 +182,7 @@ TEST_F(Obstacles, WeedLeavesItsSlotOnlyOnceItsRemovalHasPlayed) {
   NextEvent();
   fa->BlockCrush(0, 0, false, false);
   EXPECT_EQ(Weed::lastWeedCrush(), 7);
+  EXPECT_TRUE(Played("WeedCrush"));
   EXPECT_NE(At(0, 0)->GetBlock(), nullptr) << "the weed still blocks while it shrivels";
   EXPECT_FALSE(At(0, 0)->gravity);
   Step(60);
@@ -170,6 +200,7 @@ TEST_F(Obstacles, WeedGrowsIntoFreeNeighboursAndKeepsTheSeedItCouldNotUse) {
   Weed::seed() = 2;
   Weed::Grow();
   EXPECT_EQ(Weed::seed(), 1);
+  EXPECT_TRUE(Played("WeedCreate"));
   Weed* grown = ObstacleAt<Weed>(1, 0);
   ASSERT_NE(grown, nullptr);
   EXPECT_EQ(grown->sceneObject()->name(), "New_Weed");
@@ -222,10 +253,14 @@ TEST_F(Obstacles, JellyLosesALayerPerHitAndThenGoes) {
   EXPECT_EQ(thick->level, 1);
   EXPECT_EQ(Picture(thick), "jelly_1.svg");
   EXPECT_FALSE(thick->destroying);
+  EXPECT_TRUE(Played("JellyrHit"));
+  EXPECT_FALSE(Played("JellyCrush"));
   Jelly::need_to_update_potentials() = false;
+  Hush();
   fa->JellyCrush(0, 0);
   EXPECT_TRUE(thick->destroying);
   EXPECT_TRUE(Jelly::need_to_update_potentials());
+  EXPECT_TRUE(Played("JellyCrush"));
   fa->JellyCrush(0, 0);
   EXPECT_EQ(thick->level, 1) << "a jelly on its way out takes no more hits";
   fa->JellyCrush(2, 0);  // no jelly there: nothing happens

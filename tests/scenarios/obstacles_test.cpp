@@ -74,6 +74,21 @@ int GridAt(const nlohmann::json& state, const char* grid, int x, int y) {
   return rows[rows.size() - 1 - size_t(y)][size_t(x)];
 }
 
+// The driver has built the level and the field has settled.
+::testing::AssertionResult Ready(HeadlessDriver& driver) {
+  if (!driver.ok()) return ::testing::AssertionFailure() << driver.error();
+  if (!driver.RunUntilCalm(kLong)) return ::testing::AssertionFailure() << "the field never settled";
+  return ::testing::AssertionSuccess();
+}
+
+// A player's swap, played out until the field is calm again.
+::testing::AssertionResult Play(HeadlessDriver& driver, int x, int y, Side side) {
+  driver.Swap(x, y, side);
+  driver.Step(4);
+  if (!driver.RunUntilCalm(kLong)) return ::testing::AssertionFailure() << "the field never calmed down";
+  return ::testing::AssertionSuccess();
+}
+
 TEST(ObstaclesInPlay, AMatchBesideABlockTakesOneLayerAndTheLastOneScores) {
   struct Case {
     char layers;
@@ -85,12 +100,9 @@ TEST(ObstaclesInPlay, AMatchBesideABlockTakesOneLayerAndTheLastOneScores) {
     // Swapping the 2 of the second row to the right lines up three 1s under the block.
     Board board{{"0343", "1121", "3434", "4343"}, {std::string(1, c.layers) + "...", "....", "....", "...."}};
     HeadlessDriver driver(Options(board));
-    ASSERT_TRUE(driver.ok()) << driver.error();
-    ASSERT_TRUE(driver.RunUntilCalm(kLong));
+    ASSERT_TRUE(Ready(driver));
     EXPECT_EQ(driver.State()["score"], 0) << "a block cell takes no chip and scores nothing at the start";
-    driver.Swap(2, 2, Side::Right);
-    driver.Step(4);
-    ASSERT_TRUE(driver.RunUntilCalm(kLong));
+    ASSERT_TRUE(Play(driver, 2, 2, Side::Right));
     const nlohmann::json state = driver.State();
     EXPECT_EQ(GridAt(state, "blocks", 0, 3), c.layersLeft);
     EXPECT_EQ(state["score"], c.score);
@@ -106,8 +118,7 @@ TEST(ObstaclesInPlay, NoChipFallsThroughABlockWeedOrBranch) {
     Board board{{"0000", "0000", "0000", "1121"}, {"....", std::string(".") + obstacle + "..", "....", "...."}};
     board.generatorsOnTop = true;
     HeadlessDriver driver(Options(board));
-    ASSERT_TRUE(driver.ok()) << driver.error();
-    ASSERT_TRUE(driver.RunUntilCalm(kLong));
+    ASSERT_TRUE(Ready(driver));
     Slot* cell = Slot::GetSlot(1, 2);
     ASSERT_NE(cell, nullptr);
     Ref<BlockInterface> standing = cell->GetBlock();
@@ -139,11 +150,8 @@ TEST(ObstaclesInPlay, ABranchHoldsItsChipUntilItsOwnCellIsHit) {
   // The branch lies over the 5 in the top row; the line of 1s below it is only its neighbour.
   Board board{{"3543", "1121", "3434"}, {".R..", "....", "...."}};
   HeadlessDriver driver(Options(board));
-  ASSERT_TRUE(driver.ok()) << driver.error();
-  ASSERT_TRUE(driver.RunUntilCalm(kLong));
-  driver.Swap(2, 1, Side::Right);
-  driver.Step(4);
-  ASSERT_TRUE(driver.RunUntilCalm(kLong));
+  ASSERT_TRUE(Ready(driver));
+  ASSERT_TRUE(Play(driver, 2, 1, Side::Right));
   nlohmann::json state = driver.State();
   EXPECT_EQ(state["score"], 9) << "the branch took no hit";
   EXPECT_EQ(Count<Branch>(), 1);
@@ -166,11 +174,8 @@ TEST(ObstaclesInPlay, ABranchHoldsItsChipUntilItsOwnCellIsHit) {
 TEST(ObstaclesInPlay, MatchingTheChipUnderABranchBreaksTheBranchAndKeepsTheChip) {
   Board board{{"1121", "3434", "4343"}, {".R..", "....", "...."}};
   HeadlessDriver driver(Options(board));
-  ASSERT_TRUE(driver.ok()) << driver.error();
-  ASSERT_TRUE(driver.RunUntilCalm(kLong));
-  driver.Swap(2, 2, Side::Right);
-  driver.Step(4);
-  ASSERT_TRUE(driver.RunUntilCalm(kLong));
+  ASSERT_TRUE(Ready(driver));
+  ASSERT_TRUE(Play(driver, 2, 2, Side::Right));
   const nlohmann::json state = driver.State();
   EXPECT_EQ(Count<Branch>(), 0);
   EXPECT_EQ(state["score"], 19) << "three matched chips and the branch";
@@ -182,12 +187,9 @@ TEST(ObstaclesInPlay, JellyUnderAMatchLosesALayer) {
   Board board{{"1121", "3434", "4343"}, {}, {"21..", "....", "...."}};
   board.target = FieldTarget::Jelly;
   HeadlessDriver driver(Options(board));
-  ASSERT_TRUE(driver.ok()) << driver.error();
-  ASSERT_TRUE(driver.RunUntilCalm(kLong));
+  ASSERT_TRUE(Ready(driver));
   ASSERT_EQ(Count<Jelly>(), 2);
-  driver.Swap(2, 2, Side::Right);
-  driver.Step(4);
-  ASSERT_TRUE(driver.RunUntilCalm(kLong));
+  ASSERT_TRUE(Play(driver, 2, 2, Side::Right));
   Jelly* thick = Slot::GetSlot(0, 2)->GetJelly();
   ASSERT_NE(thick, nullptr);
   EXPECT_EQ(thick->level, 1);
@@ -208,13 +210,10 @@ TEST(ObstaclesInPlay, AnObstacleGoalIsMetExactlyWhenTheLastOneGoes) {
     Board board{{"01121", "03434", "02212", "14343"}, {"1....", "W....", "1....", "R...."}, {}, c.target};
     if (c.target == FieldTarget::Jelly) board.jelly = {"..1..", ".....", "..1..", "....."};
     HeadlessDriver driver(Options(board));
-    ASSERT_TRUE(driver.ok()) << driver.error();
-    ASSERT_TRUE(driver.RunUntilCalm(kLong));
+    ASSERT_TRUE(Ready(driver));
     ASSERT_EQ(c.left(), 2);
 
-    driver.Swap(3, 3, Side::Right);
-    driver.Step(4);
-    ASSERT_TRUE(driver.RunUntilCalm(kLong));
+    ASSERT_TRUE(Play(driver, 3, 3, Side::Right));
     driver.Step(180);
     EXPECT_EQ(c.left(), 1);
     EXPECT_EQ(driver.page(), "Field") << "one is left, though the first star's score is reached";
@@ -236,8 +235,7 @@ TEST(ObstaclesInPlay, ShippedObstacleLevelsStartWithoutPointsAndWithEmptyBlockCe
     o.level = level;
     o.seed = 9;
     HeadlessDriver driver(o);
-    ASSERT_TRUE(driver.ok()) << driver.error();
-    ASSERT_TRUE(driver.RunUntilCalm(kLong));
+    ASSERT_TRUE(Ready(driver));
     const nlohmann::json state = driver.State();
     EXPECT_EQ(state["score"], 0);
     const nlohmann::json& blocks = state["field"]["blocks"];
