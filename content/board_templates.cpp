@@ -266,7 +266,7 @@ SceneObject* Effect(const std::string& name, const BurstLook& main, const BurstL
   return o;
 }
 
-const BurstLook kSplinters{"particle_crumb.svg", 0xC98A4B, 0x8A5527, 14, {1.4f, 3.0f}, {0.1f, 0.2f}, 0.8f};
+const BurstLook kSplinters{"particle_crumb.svg", 0xC98A4B, 0x8A5527, 16, {1.4f, 3.0f}, {0.13f, 0.24f}, 0.8f};
 const BurstLook kDust{"particle_sparkle.svg", 0xF6E3C4, 0xEDBD7E, 6, {0.3f, 1.0f}, {0.1f, 0.18f}, 0};
 const BurstLook kLeaves{"particle_leaf.svg", 0x3E9A32, 0x66C447, 12, {1.2f, 2.6f}, {0.12f, 0.22f}, 0.35f};
 const BurstLook kTwigs{"particle_crumb.svg", 0x8F5A2A, 0x4A2A10, 8, {1.0f, 2.2f}, {0.08f, 0.16f}, 0.7f};
