@@ -220,6 +220,17 @@ TEST_F(Obstacles, WeedGrowsIntoFreeNeighboursAndKeepsTheSeedItCouldNotUse) {
   EXPECT_EQ(Weed::seed(), 1) << "nothing is left to grow into";
 }
 
+TEST_F(Obstacles, ASlotBesideTwoWeedsIsOvergrownOnce) {
+  BuildWith(3, 1, {{0, 0, kWeed}, {2, 0, kWeed}});
+  Step(120);
+  Weed::seed() = 2;
+  Weed::Grow();
+  EXPECT_NE(ObstacleAt<Weed>(1, 0), nullptr);
+  EXPECT_EQ(Weed::all().size(), 3u) << "both listings of the slot went with the first choice";
+  EXPECT_EQ(world.FindObjectsOfType<Weed>().size(), 3u);
+  EXPECT_EQ(Weed::seed(), 1);
+}
+
 TEST_F(Obstacles, SugarIsNeverOvergrown) {
   BuildWith(2, 1, {{0, 0, kWeed}});
   Step(120);
