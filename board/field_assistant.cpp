@@ -7,13 +7,17 @@
 #include <utility>
 #include <vector>
 
+#include "board/block.hpp"
+#include "board/branch.hpp"
 #include "board/field_hooks.hpp"
 #include "board/game_camera.hpp"
+#include "board/jelly.hpp"
 #include "board/level_profile.hpp"
 #include "board/slot.hpp"
 #include "board/slot_generator.hpp"
 #include "board/slot_gravity.hpp"
 #include "board/slot_teleport.hpp"
+#include "board/weed.hpp"
 #include "pieces/chip.hpp"
 #include "pieces/simple_chip.hpp"
 #include "pieces/stone_chip.hpp"
@@ -44,6 +48,8 @@ void Show(const std::string& name) {
 }
 bool Animating() { return CPanel::uiAnimation() >= 1; }
 }  // namespace Pages
+
+std::string JellyName(int x, int y) { return "Jelly_" + std::to_string(x) + "x" + std::to_string(y); }
 
 std::string ColourName(int id) { return id >= 0 && id < 6 ? Chip::chipTypes()[size_t(id)] : ""; }
 }  // namespace
@@ -227,24 +233,61 @@ Routine FieldAssistant::BlocksBuilding() {
       const int value = profile->GetBlock(x, h - 1 - y);
       field->blocks(x, y) = value;
       if (value <= 0) continue;
-      // Blocks, weed and branches are made here once they exist; the codes already shape the chips.
+      PlaceObstacle(x, y, value);
       co_await NextFrame{};
+      if (!field || !Slot::folder()) co_return;  // the field was removed meanwhile
     }
+}
+
+void FieldAssistant::PlaceObstacle(int x, int y, int code) {
+  Slot* slot = Slot::GetSlot(x, y);
+  ContentAssistant* content = ContentAssistant::main();
+  if (slot == nullptr || content == nullptr || code > kBranch) return;
+  const std::string key = code == kWeed ? "Weed" : code == kBranch ? "Branch" : "Block";
+  const std::string cell = std::to_string(x) + "x" + std::to_string(y);
+  SceneObject* o = content->GetItem(key, slot->sceneObject()->position());
+  if (o == nullptr) return;
+  o->set_name(key + "_" + cell);
+  o->SetParent(slot->sceneObject(), true);
+  BlockInterface* obstacle = o->GetBehaviour<BlockInterface>();
+  if (obstacle == nullptr) {
+    Log::Error("The template \"" + key + "\" has no obstacle");
+    o->Destroy();
+    return;
+  }
+  slot->SetBlock(obstacle);
+  obstacle->slot = slot;
+  if (Block* block = dynamic_cast<Block*>(obstacle)) {
+    block->level = code;
+    block->Initialize();
+  } else if (Weed* weed = dynamic_cast<Weed*>(obstacle)) {
+    weed->Initialize();
+  } else if (Branch* branch = dynamic_cast<Branch*>(obstacle)) {
+    branch->Initialize();
+  }
 }
 
 Routine FieldAssistant::JelliesBuilding() {
   Utils::waitingStatus() = "Tahwing jellies";
   std::shared_ptr<LevelProfile> profile = LevelProfile::main();
-  if (!profile || !field || profile->target != FieldTarget::Jelly) co_return;
+  ContentAssistant* content = ContentAssistant::main();
+  if (!profile || !field || content == nullptr || profile->target != FieldTarget::Jelly) co_return;
   const int w = field->width;
   const int h = field->height;
   for (int x = 0; x < w; ++x)
     for (int y = 0; y < h; ++y) {
       const int value = profile->GetJelly(x, h - 1 - y);
       field->jellies(x, y) = value;
-      if (value <= 0 || !field->slots(x, y)) continue;
-      // The jelly piece of the cell is laid here once jelly exists.
+      Slot* slot = Slot::GetSlot(x, y);
+      if (value <= 0 || slot == nullptr) continue;
+      // The layers come with the template; the level only chooses between one and more.
+      SceneObject* o = content->GetItem(value == 1 ? "SingleLayerJelly" : "Jelly", slot->sceneObject()->position());
+      if (o == nullptr) co_return;
+      o->set_name(JellyName(x, y));
+      o->SetParent(slot->sceneObject(), true);
+      slot->SetJelly(o->GetBehaviour<Jelly>());
       co_await NextFrame{};
+      if (!field || !Slot::folder()) co_return;
     }
 }
 
@@ -321,7 +364,10 @@ void FieldAssistant::BlockCrush(int x, int y, bool radius, bool force) {
 }
 
 void FieldAssistant::JellyCrush(int x, int y) {
-  if (Jelly* jelly = GetJelly(x, y)) jelly->JellyCrush();
+  // By name, within the cell's slot: a jelly stays findable while its removal plays out.
+  Slot* slot = field && field->slots.Contains(x, y) ? Slot::GetSlot(x, y) : nullptr;
+  SceneObject* o = slot ? slot->sceneObject()->FindChild(JellyName(x, y)) : nullptr;
+  if (Jelly* jelly = o ? o->GetBehaviour<Jelly>() : nullptr) jelly->JellyCrush();
 }
 
 Chip* FieldAssistant::PlacePiece(int x, int y, const std::string& key, const std::string& name, Vec2 position) {

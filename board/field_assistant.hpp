@@ -66,6 +66,8 @@ class FieldAssistant : public Behaviour {
   void Awake() override;
 
  private:
+  // Creates the block (codes 1 to 3), weed (4) or branch (5) of cell (x, y) in its slot.
+  void PlaceObstacle(int x, int y, int code);
   Chip* PlacePiece(int x, int y, const std::string& key, const std::string& name, Vec2 position);
 };
 

@@ -6,7 +6,7 @@
 
 #include "board/field_assistant.hpp"
 #include "board/jelly.hpp"
-#include "board/block_interface.hpp"
+#include "board/block.hpp"
 #include "board/level_profile.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/world.hpp"
@@ -52,7 +52,7 @@ void DinaLabel::Initialize() {
                          : std::string();
   });
   // Blocks are the only obstacles so far; once branches and weed share the base, count blocks alone.
-  add("BlockCount", [] { return Int((long long)World::current().FindObjectsOfType<BlockInterface>().size()); });
+  add("BlockCount", [] { return Int((long long)World::current().FindObjectsOfType<Block>().size()); });
   add("BlockCountTotal", [] { return FromSession([](const SessionAssistant& s) { return Int(s.blockCountTotal); }); });
   add("JellyCount", [] { return Int((long long)World::current().FindObjectsOfType<Jelly>().size()); });
   add("JellyCountTotal", [] { return FromSession([](const SessionAssistant& s) { return Int(s.jellyCountTotal); }); });

@@ -5,14 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "board/block_interface.hpp"
 #include "board/field.hpp"
 #include "board/field_assistant.hpp"
 #include "board/jelly.hpp"
-#include "board/side.hpp"
 #include "board/slot.hpp"
 #include "pieces/chip.hpp"
-#include "pieces/stone_chip.hpp"
 #include "platform/log.hpp"
 #include "platform/wait_for.hpp"
 #include "platform/world.hpp"
@@ -26,21 +23,6 @@ Slot* CellOf(const Chip* c) {
   SlotForChip* holder = c ? c->parentSlot.get() : nullptr;
   return holder ? holder->slot.get() : nullptr;
 }
-
-// A matched chip hits the obstacles in the four cells beside it and crushes stones there. Obstacles
-// have no field-wide hit of their own yet, so every one of them takes the hit from a neighbour.
-void HitAround(int x, int y) {
-  for (Side side : Utils::straightSides) {
-    Slot* near = Slot::all().Find(Slot::Key(x + Utils::SideOffsetX(side), y + Utils::SideOffsetY(side)));
-    if (near == nullptr) continue;
-    if (BlockInterface* block = near->GetBlock()) block->BlockCrush(false);
-    if (Chip* c = near->GetChip(); c != nullptr && c->sceneObject()->GetBehaviour<StoneChip>() != nullptr)
-      c->DestroyChip();
-  }
-}
-
-// Jelly has no layers to lose yet: a matched chip leaves it as it is.
-void CrushJelly(Jelly* /*jelly*/) {}
 
 void LogTag(const std::string& tag) {
   if (tag == "Tag1") Log::Info("Tag 1 combination...");
@@ -96,9 +78,9 @@ void SessionAssistant::MatchSolutions(std::vector<Solution>& solutions) {
       if (cell == nullptr) continue;
       if (!c->IsMatcheble()) break;
       c->SetScore(share);
-      if (!cell->block) HitAround(cell->x, cell->y);
+      if (!cell->block && fields != nullptr) fields->BlockCrush(cell->x, cell->y, true, false);
       c->DestroyChip();
-      if (cell->jelly) CrushJelly(cell->jelly.get());
+      if (Jelly* jelly = cell->GetJelly()) jelly->JellyCrush();
     }
 
     // The bomb is born where the player's last move landed: at the chip that moved last.

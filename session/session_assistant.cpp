@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "board/block_interface.hpp"
+#include "board/block.hpp"
 #include "board/field_assistant.hpp"
 #include "board/game_camera.hpp"
 #include "board/jelly.hpp"
@@ -49,8 +49,8 @@ void AllowSwaps(bool allowed) {
 // The shop's item counters show inventory counts; they have no controller in the scene yet.
 void RefreshItemCounters() {}
 
-// Blocks have no class of their own yet, so every obstacle standing in a slot counts as one.
-int BlockCount() { return int(World::current().FindObjectsOfType<BlockInterface>().size()); }
+// Only blocks count: weed and branches may be left standing on a block level.
+int BlockCount() { return int(World::current().FindObjectsOfType<Block>().size()); }
 
 int JellyCount() { return int(World::current().FindObjectsOfType<Jelly>().size()); }
 
@@ -120,7 +120,7 @@ void SessionAssistant::StartSession(FieldTarget sessionType, Limitation limitati
       break;
     case FieldTarget::Jelly:
       jellyCountTotal = JellyCount();
-      // Jelly has no potentials flag to raise yet; outside the level-authoring tool it would change nothing.
+      Jelly::need_to_update_potentials() = true;
       StartRoutine(TargetSession([] { return JellyCount() == 0; }));
       break;
     case FieldTarget::Block:

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "board/block_interface.hpp"
+#include "board/block.hpp"
 #include "board/field_assistant.hpp"
 #include "board/jelly.hpp"
 #include "board/level_profile.hpp"
+#include "board/weed.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/ui/ui_text.hpp"
 #include "platform/world.hpp"
@@ -40,7 +41,8 @@ class Labels : public ::testing::Test {
     session->timeLeft = 9.01f;
     session->countOfEachTargetCount = {2, -1, 0, 0, 0, 7};
     for (int i = 0; i < 3; ++i) SceneObject::Create("Jelly")->AddBehaviour<Jelly>();
-    for (int i = 0; i < 5; ++i) SceneObject::Create("Block")->AddBehaviour<BlockInterface>();
+    for (int i = 0; i < 5; ++i) SceneObject::Create("Block")->AddBehaviour<Block>();
+    SceneObject::Create("Weed")->AddBehaviour<Weed>();  // weed is no block
     Utils::waitingStatus() = "Building walls";
   }
   DinaLabel* MakeLabel(const std::string& format, std::vector<std::string> keys, float delay = 0) {

@@ -210,7 +210,7 @@ namespace {
 class ShippedLevel : public ::testing::TestWithParam<int> {};
 
 // Every shipped level builds, fills, settles and takes a few player swaps without upsetting the
-// busy counters (levels whose obstacles come later still play).
+// busy counters.
 TEST_P(ShippedLevel, BuildsSettlesAndTakesSwaps) {
   DriverOptions o;
   o.level = GetParam();

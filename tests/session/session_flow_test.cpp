@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "board/block_interface.hpp"
+#include "board/block.hpp"
 #include "board/jelly.hpp"
 #include "platform/screen.hpp"
 #include "platform/settings_store.hpp"
@@ -129,7 +129,7 @@ TEST_F(SessionFlow, GoalsEndTheLevelOnceMetWithTheFirstStar) {
       {"blocks", FieldTarget::Block,
        [&] {
          thing = SceneObject::Create("Block");
-         thing->AddBehaviour<BlockInterface>();
+         thing->AddBehaviour<Block>();
        },
        [&] { EXPECT_EQ(session->blockCountTotal, 1); }, [&] { thing->Destroy(); }},
       {"colours", FieldTarget::Color,
