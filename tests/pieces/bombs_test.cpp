@@ -95,6 +95,8 @@ class Bombs : public PieceField {
     return cells;
   }
 
+  static Chip* ChipAt(int x, int y) { return Slot::GetSlot(x, y)->GetChip(); }
+
   std::map<At, Ref<Chip>> watched;
   std::map<At, double> destroyedAt;
   Log::Capture log;
@@ -268,6 +270,46 @@ TEST_F(Bombs, DangerListsFollowEachBombsPattern) {
   // Its own column whole; of its row only chips of its own colour (none here but itself).
   EXPECT_EQ(cells, (Cells{{2, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}}));
   EXPECT_EQ(cross->GetPotencial(), 1 + 12 + 4 * 1);
+}
+
+struct CountingJelly : Jelly {
+  int hits = 0;
+  void JellyCrush() override { ++hits; }
+};
+
+TEST_F(Bombs, BlastsAndWavesHitTheObstaclesOfTheirCells) {
+  struct Case {
+    const char* key;
+    bool force;  // the wave's crushes count even in an event that hit the obstacle already
+  };
+  for (const Case& c : {Case{"SimpleBombRed", false}, Case{"CrossBombRed", true}}) {
+    SCOPED_TRACE(c.key);
+    Clear();
+    // A block alone at (3, 2); a block over a chip at (2, 3), as a branch lies over its chip; jelly
+    // under the bomb and under (2, 1).
+    Fill(5, 5, {{2, 2}, {3, 2}});
+    auto* block = SceneObject::Create("Block", Slot::folder().get())->AddBehaviour<CountingBlock>();
+    auto* cover = SceneObject::Create("Cover", Slot::folder().get())->AddBehaviour<CountingBlock>();
+    Slot::GetSlot(3, 2)->SetBlock(block);
+    Slot::GetSlot(2, 3)->SetBlock(cover);
+    auto* own = SceneObject::Create("Jelly", Slot::folder().get())->AddBehaviour<CountingJelly>();
+    auto* below = SceneObject::Create("Jelly", Slot::folder().get())->AddBehaviour<CountingJelly>();
+    Slot::GetSlot(2, 2)->SetJelly(own);
+    Slot::GetSlot(2, 1)->SetJelly(below);
+    Ref<Chip> covered = ChipAt(2, 3);
+    Chip* bomb = Place(c.key, 2, 2);
+    session->EventCounter();
+    bomb->DestroyChip();
+    EXPECT_TRUE(covered->can_move) << "a chip under an obstacle is never held";
+    RunUntil([&] { return Calm(); }, kFrame);
+    EXPECT_EQ(block->hits, 1);
+    EXPECT_EQ(block->lastForce, c.force);
+    EXPECT_EQ(own->hits, 1);
+    EXPECT_EQ(below->hits, 1);
+    EXPECT_GE(cover->hits, 1);
+    ASSERT_TRUE(covered) << "the obstacle takes the hit, the chip under it stays";
+    EXPECT_FALSE(covered->destroying);
+  }
 }
 
 TEST_F(Bombs, TwoSimpleBombsCrushTheDiamondOfRadiusThree) {
