@@ -1,13 +1,17 @@
 // The piece and effect templates: sprites, layers, clips and particle bursts, each built by its factory.
 #include "content/piece_templates.hpp"
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pieces/chip.hpp"
 #include "pieces/chip_animation_event.hpp"
+#include "pieces/cross_bomb.hpp"
 #include "pieces/particle_effect.hpp"
 #include "pieces/score_bubble.hpp"
+#include "pieces/simple_bomb.hpp"
 #include "pieces/simple_chip.hpp"
 #include "pieces/stone_chip.hpp"
 #include "pieces/sugar_chip.hpp"
@@ -207,6 +211,227 @@ SceneObject* MakeScoreBubble() {
   return o;
 }
 
+// --- bombs -------------------------------------------------------------------------------------------
+
+// The speed of a cross bomb's wave: one cell every 0.02 seconds.
+constexpr float kWaveSpeed = kCell / 0.02f;
+
+void PositionKeys(AnimationClip& clip, const std::string& path, Vec2 from, Vec2 to, float length) {
+  clip.AddCurve(path, AnimatedProperty::PositionX).Key(0, from.x, KeyInterpolation::Linear).Key(length, to.x);
+  clip.AddCurve(path, AnimatedProperty::PositionY).Key(0, from.y, KeyInterpolation::Linear).Key(length, to.y);
+}
+
+void FadeKeys(AnimationClip& clip, const std::string& path, std::initializer_list<std::pair<float, float>> keys) {
+  AnimationCurve& a = clip.AddCurve(path, AnimatedProperty::ColorA);
+  for (auto [t, v] : keys) a.Key(t, v, KeyInterpolation::Ease);
+}
+
+// The clip ends by removing its object: effects that live exactly as long as their animation.
+void DestroyAtEnd(AnimationClip& clip) {
+  clip.AddEvent(clip.length, [](SceneObject& o) { o.Destroy(); });
+}
+
+Animation* AddEffectAnimation(SceneObject* o, const std::shared_ptr<AnimationClip>& clip) {
+  DestroyAtEnd(*clip);
+  auto* a = o->AddBehaviour<Animation>();
+  a->playAutomatically = false;
+  a->AddClip(clip);
+  return a;
+}
+
+// A ring that grows from the centre and fades, drawn in the light colour of the bomb.
+SceneObject* AddRing(SceneObject* parent, const std::string& name, Color colour, float size, int order) {
+  SceneObject* ring = SceneObject::Create(name, parent);
+  SpriteRenderer* s = AddSprite(ring, "effect_ring.svg", size, "Effects", order);
+  s->color = colour;
+  return ring;
+}
+
+// The blast of a simple bomb: a ring of light over the eight cells around it, sparkles and leaves.
+SceneObject* MakeSimpleBombBlast(int id) {
+  SceneObject* o = SceneObject::Create(std::string("SimpleBombBlast") + Chip::chipTypes()[size_t(id)]);
+  AddRing(o, "Ring", Color::Rgb(kLight[id]), 3 * kCell, 7);
+  auto clip = std::make_shared<AnimationClip>("Blast", WrapMode::Once, 0.45f);
+  ScaleKeys(*clip, {{0, 0.2f}, {0.25f, 1}, {0.45f, 1.15f}}, KeyInterpolation::Ease, "Ring");
+  FadeKeys(*clip, "Ring", {{0, 1}, {0.2f, 0.9f}, {0.45f, 0}});
+  AddEffectAnimation(o, clip)->Play();
+
+  SceneObject* sparkles = SceneObject::Create("Sparkles", o);
+  ParticleSystem* twinkle = AddBurst(sparkles, "particle_sparkle.svg", Color::Rgb(kLight[id]), 16);
+  twinkle->shapeRadius = 0.3f;
+  twinkle->startLifetime = {0.35f, 0.6f};
+  twinkle->startSpeed = {2.0f, 4.0f};
+  twinkle->startSize = {0.14f, 0.26f};
+  twinkle->sizeOverLifetimeEnd = 0.2f;
+  twinkle->sortingOrder = 8;
+  SceneObject* leaves = SceneObject::Create("Leaves", o);
+  ParticleSystem* leaf = AddBurst(leaves, "particle_leaf.svg", Color::Rgb(kBody[id]), 14);
+  leaf->shapeRadius = 0.3f;
+  leaf->startLifetime = {0.45f, 0.75f};
+  leaf->startSpeed = {1.5f, 3.5f};
+  leaf->startSize = {0.14f, 0.24f};
+  leaf->gravityModifier = 0.35f;
+  leaf->sizeOverLifetimeEnd = 0.5f;
+  leaf->sortingOrder = 6;
+  return o;
+}
+
+// The bomb swells, lets its glow go and pops, leaving its blast behind.
+std::shared_ptr<AnimationClip> SimpleBumpClip() {
+  auto clip = std::make_shared<AnimationClip>("SimpleBump", WrapMode::Once, 0.3f);
+  clip->AddActiveKey("Glow", 0, false);
+  ScaleKeys(*clip, {{0, 1}, {0.12f, 1.35f}, {0.3f, 0}});
+  clip->AddEvent(0.12f, [](SceneObject& o) {
+    Chip* c = o.GetBehaviour<Chip>();
+    ContentAssistant* content = ContentAssistant::main();
+    if (c == nullptr || content == nullptr || c->id < 0 || c->id >= 6) return;
+    content->GetItem(std::string("SimpleBombBlast") + Chip::chipTypes()[size_t(c->id)], o.position());
+  });
+  return clip;
+}
+
+// The halo behind an area bomb breathes, so a bomb is seen among the chips at a glance.
+SceneObject* AddGlow(SceneObject* bomb, int id) {
+  SceneObject* glow = SceneObject::Create("Glow", bomb);
+  SpriteRenderer* s = AddSprite(glow, "bomb_glow.svg", 1.5f * kCell, "Chips", -1);
+  s->color = Color::Rgb(kLight[id]);
+  auto pulse = std::make_shared<AnimationClip>("Pulse", WrapMode::Loop, 1.2f);
+  ScaleKeys(*pulse, {{0, 0.9f}, {0.6f, 1.15f}, {1.2f, 0.9f}});
+  FadeKeys(*pulse, "", {{0, 0.55f}, {0.6f, 1}, {1.2f, 0.55f}});
+  auto* a = glow->AddBehaviour<Animation>();
+  a->AddClip(pulse);
+  return glow;
+}
+
+SceneObject* MakeSimpleBomb(int id) {
+  SceneObject* o = SceneObject::Create(std::string("SimpleBomb") + Chip::chipTypes()[size_t(id)]);
+  AddSprite(o, std::string("simple_bomb_") + kSpriteColour[id] + ".svg", kCell, "Chips", 1);
+  AddGlow(o, id);
+  AddAnimation(o, {FlashingClip(), SimpleBumpClip()});
+  AddChip(o, id, 1);
+  o->AddBehaviour<SimpleBomb>();
+  o->AddBehaviour<ChipAnimationEvent>();
+  return o;
+}
+
+// A straight direction's child on a cross bomb or a mix effect: how it is named, where it points.
+struct Arm {
+  Side side;
+  const char* name;
+  Vec2 direction;
+  float rotation;  // the arrow sprite points up
+};
+constexpr Arm kArms[4] = {{Side::Left, "Left", {-1, 0}, 90},
+                          {Side::Right, "Right", {1, 0}, -90},
+                          {Side::Top, "Top", {0, 1}, 0},
+                          {Side::Bottom, "Bottom", {0, -1}, 180}};
+
+// A streak of light trailing behind an arm as it flies out along its line.
+SceneObject* AddStreak(SceneObject* arm, Color colour, float length, float width, int order) {
+  SceneObject* streak = SceneObject::Create("Streak", arm);
+  SpriteRenderer* s = AddSprite(streak, "effect_beam.svg", length, "Effects", order);
+  s->size = {length, width};
+  s->color = colour;
+  streak->set_localRotation(90);  // the beam is drawn lying; the arm's up is along its line
+  streak->set_localPosition({0, -length / 2});
+  return streak;
+}
+
+// The body pops; each remaining arrow flies out along its line at the speed of the wave, a streak of
+// light behind it.
+std::shared_ptr<AnimationClip> CrossBumpClip() {
+  constexpr float kLength = 0.5f;
+  auto clip = std::make_shared<AnimationClip>("CrossBump", WrapMode::Once, kLength);
+  ScaleKeys(*clip, {{0, 1}, {0.06f, 1.3f}, {0.18f, 0}}, KeyInterpolation::Ease, "Body");
+  for (const Arm& arm : kArms) {
+    const std::string path = std::string("Side") + arm.name;
+    PositionKeys(*clip, path, arm.direction * (0.36f * kCell), arm.direction * (0.36f * kCell + kWaveSpeed * kLength),
+                 kLength);
+    clip->AddActiveKey(path + "/Streak", 0, true);
+  }
+  return clip;
+}
+
+SceneObject* MakeCrossBomb(int id) {
+  SceneObject* o = SceneObject::Create(std::string("CrossBomb") + Chip::chipTypes()[size_t(id)]);
+  SceneObject* body = SceneObject::Create("Body", o);
+  AddSprite(body, std::string("cross_bomb_") + kSpriteColour[id] + ".svg", kCell, "Chips", 1);
+  for (const Arm& arm : kArms) {
+    SceneObject* side = SceneObject::Create(std::string("Side") + arm.name, o);
+    side->set_localPosition(arm.direction * (0.36f * kCell));
+    side->set_localRotation(arm.rotation);
+    AddSprite(side, "cross_arrow.svg", 0.42f * kCell, "Chips", 2);
+    AddStreak(side, Color::Rgb(kLight[id]), 2.5f * kCell, 0.5f * kCell, 6)->SetActive(false);
+  }
+  AddAnimation(o, {FlashingClip(), CrossBumpClip()});
+  AddChip(o, id, 2);
+  o->AddBehaviour<CrossBomb>();
+  o->AddBehaviour<ChipAnimationEvent>();
+  return o;
+}
+
+// Two simple bombs together: a wide ring of light over the diamond they clear.
+SceneObject* MakeSimpleMixEffect() {
+  SceneObject* o = SceneObject::Create("SimpleMixEffect");
+  AddRing(o, "Ring", Color::Rgb(0xFFF3B0), 7 * kCell, 7);
+  AddRing(o, "InnerRing", Color::Rgb(0xFFFFFF), 4 * kCell, 8);
+  auto clip = std::make_shared<AnimationClip>("SimpleMix", WrapMode::Once, 0.6f);
+  ScaleKeys(*clip, {{0, 0.1f}, {0.35f, 1}, {0.6f, 1.1f}}, KeyInterpolation::Ease, "Ring");
+  FadeKeys(*clip, "Ring", {{0, 1}, {0.3f, 0.9f}, {0.6f, 0}});
+  ScaleKeys(*clip, {{0, 0.1f}, {0.25f, 1}, {0.45f, 1.2f}}, KeyInterpolation::Ease, "InnerRing");
+  FadeKeys(*clip, "InnerRing", {{0, 1}, {0.45f, 0}});
+  AddEffectAnimation(o, clip);
+  ParticleSystem* sparkles = AddBurst(o, "particle_sparkle.svg", Color::Rgb(0xFFF6C2), 40);
+  sparkles->shapeRadius = 0.5f;
+  sparkles->startLifetime = {0.4f, 0.8f};
+  sparkles->startSpeed = {3.0f, 6.0f};
+  sparkles->startSize = {0.16f, 0.3f};
+  sparkles->sizeOverLifetimeEnd = 0.2f;
+  sparkles->sortingOrder = 9;
+  return o;
+}
+
+// Beams of light flying out from the centre along `directions`, `width` wide, one cell per `stepTime`.
+SceneObject* MakeWaveEffect(const std::string& name, const std::string& prefix, const std::vector<Vec2>& directions,
+                            const std::vector<std::string>& names, float width, float stepTime, int steps) {
+  SceneObject* o = SceneObject::Create(name);
+  const float length = stepTime * float(steps);
+  auto clip = std::make_shared<AnimationClip>(name, WrapMode::Once, length + 0.1f);
+  for (size_t i = 0; i < directions.size(); ++i) {
+    SceneObject* arm = SceneObject::Create(prefix + names[i], o);
+    const Vec2 d = directions[i];
+    arm->set_localRotation(-std::atan2(d.x, d.y) / Mathf::Deg2Rad);  // its up along d
+    AddStreak(arm, Color::Rgb(0xFFF6C2), 3 * kCell, width, 7);
+    PositionKeys(*clip, prefix + names[i], {}, d * (kCell * float(steps)), length);
+    FadeKeys(*clip, prefix + names[i] + "/Streak", {{0, 1}, {length, 0.8f}, {length + 0.1f, 0}});
+  }
+  AddRing(o, "Ring", Color::Rgb(0xFFFFFF), 3 * kCell, 8);
+  ScaleKeys(*clip, {{0, 0.2f}, {0.2f, 1}, {0.35f, 1.1f}}, KeyInterpolation::Ease, "Ring");
+  FadeKeys(*clip, "Ring", {{0, 1}, {0.35f, 0}});
+  AddEffectAnimation(o, clip);
+  return o;
+}
+
+SceneObject* MakeCrossMixEffect() {
+  std::vector<Vec2> directions;
+  std::vector<std::string> names;
+  for (Side s : Utils::allSides) {
+    directions.push_back(Vec2{float(Utils::SideOffsetX(s)), float(Utils::SideOffsetY(s))}.normalized());
+    names.emplace_back(Utils::SideName(s));
+  }
+  return MakeWaveEffect("CrossMixEffect", "Wave", directions, names, 0.6f * kCell, 0.05f, 12);
+}
+
+SceneObject* MakeSimpleCrossMixEffect() {
+  std::vector<Vec2> directions;
+  std::vector<std::string> names;
+  for (const Arm& arm : kArms) {
+    directions.push_back(arm.direction);
+    names.emplace_back(arm.name);
+  }
+  return MakeWaveEffect("SimpleCrossMixEffect", "Wave", directions, names, 3 * kCell, 0.05f, 11);
+}
+
 }  // namespace
 
 std::vector<ContentAssistantItem> PieceTemplates() {
@@ -223,5 +448,14 @@ std::vector<ContentAssistantItem> PieceTemplates() {
     items.push_back(
         {std::string("ChipCrush") + Chip::chipTypes()[size_t(id)], [id] { return MakeChipCrush(id); }, "Effects"});
   }
+  for (int id = 0; id < 6; ++id) {
+    const std::string colour = Chip::chipTypes()[size_t(id)];
+    items.push_back({"SimpleBomb" + colour, [id] { return MakeSimpleBomb(id); }, "Chips"});
+    items.push_back({"CrossBomb" + colour, [id] { return MakeCrossBomb(id); }, "Chips"});
+    items.push_back({"SimpleBombBlast" + colour, [id] { return MakeSimpleBombBlast(id); }, "Effects"});
+  }
+  items.push_back({"SimpleMixEffect", MakeSimpleMixEffect, "Effects"});
+  items.push_back({"CrossMixEffect", MakeCrossMixEffect, "Effects"});
+  items.push_back({"SimpleCrossMixEffect", MakeSimpleCrossMixEffect, "Effects"});
   return items;
 }

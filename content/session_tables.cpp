@@ -20,13 +20,14 @@ bool HasTemplates(const SessionAssistant::PowerUps& row, const TemplateCheck& ha
 }
 
 std::vector<SessionAssistant::Combinations> AuthoredCombinations() {
-  // Shapes with both a row and a column arm come first, so an L or T of five is not taken for a line.
+  // Shapes with both a row and a column arm come first, so an L or T of five (an area bomb) is not taken
+  // for a line; a line of four leaves a cross bomb.
   // `horizontal` false means "not required", so the line rows also catch groups with both arms.
   return {
       {0, "UltraColorBomb", true, true, false, 7, ""}, {1, "RainbowHeart", true, true, false, 6, ""},
-      {2, "CrossBomb", true, true, false, 5, ""},      {3, "ColorBomb", true, false, false, 5, ""},
-      {4, "ColorBomb", false, true, false, 5, ""},     {5, "SimpleBomb", true, false, false, 4, ""},
-      {6, "SimpleBomb", false, true, false, 4, ""},    {7, "Ladybird", false, false, true, 4, ""},
+      {2, "SimpleBomb", true, true, false, 5, ""},     {3, "ColorBomb", true, false, false, 5, ""},
+      {4, "ColorBomb", false, true, false, 5, ""},     {5, "CrossBomb", true, false, false, 4, ""},
+      {6, "CrossBomb", false, true, false, 4, ""},     {7, "Ladybird", false, false, true, 4, ""},
   };
 }
 

@@ -16,9 +16,13 @@ namespace {
 TEST(SessionTables, NoRowNamesAMissingTemplate) {
   World world;
   const SessionTables tables = SessionTablesFor(PieceTemplates());
-  EXPECT_TRUE(tables.powerups.empty()) << "the pieces so far include no bomb";
-  EXPECT_TRUE(tables.combinations.empty());
-  EXPECT_TRUE(tables.mixes.empty());
+  std::set<std::string> kinds;
+  for (const auto& row : tables.powerups) kinds.insert(row.name);
+  EXPECT_EQ(kinds, (std::set<std::string>{"SimpleBomb", "CrossBomb"})) << "the pieces so far include these bombs";
+  ASSERT_FALSE(tables.combinations.empty());
+  for (const auto& row : tables.combinations) EXPECT_TRUE(kinds.count(row.powerup)) << row.powerup;
+  for (const auto& row : tables.mixes)
+    EXPECT_TRUE(kinds.count(row.pair.a) && kinds.count(row.pair.b)) << row.pair.a << "+" << row.pair.b;
 }
 
 TEST(SessionTables, RowsJoinAsTheirTemplatesArrive) {
