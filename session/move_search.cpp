@@ -46,6 +46,24 @@ CellLook Look(int x, int y) {
   return look;
 }
 
+// The silent exchange keeps the chips where they are drawn, so a chip that goes to another holder and
+// back comes home a rounding error away from its rest and would start to travel. This puts it back.
+class Resting {
+ public:
+  Resting(int x, int y) {
+    Slot* slot = Slot::GetSlot(x, y);
+    chip_ = slot ? slot->GetChip() : nullptr;
+    if (chip_ != nullptr) local_ = chip_->sceneObject()->localPosition();
+  }
+  void Restore() const {
+    if (chip_ != nullptr) chip_->sceneObject()->set_localPosition(local_);
+  }
+
+ private:
+  Chip* chip_ = nullptr;
+  Vec2 local_;
+};
+
 bool Examined(const Field& field, int fromX, int fromY, int toX, int toY, bool wall) {
   return field.slots(fromX, fromY) && field.slots(toX, toY) && !Blocked(field, fromX, fromY) &&
          !Blocked(field, toX, toY) && field.chips(fromX, fromY) != field.chips(toX, toY) && !wall;
@@ -74,10 +92,14 @@ std::vector<SessionAssistant::Move> SessionAssistant::FindMoves() {
 
   auto examine = [&moves](int fromX, int fromY, int toX, int toY) {
     Move move{fromX, fromY, toX, toY, std::nullopt, 0};
+    const Resting first(fromX, fromY);
+    const Resting second(toX, toY);
     AnalizSwap(move);
     CellLook from = Look(fromX, fromY);
     CellLook to = Look(toX, toY);
     AnalizSwap(move);
+    first.Restore();
+    second.Restore();
     if (from.best) move.potencial += from.best->potential;
     if (to.best) move.potencial += to.best->potential;
     if (from.best && (!to.best || from.best->potential >= to.best->potential))

@@ -144,6 +144,21 @@ TEST_F(MoveSearch, AMoveCarriesTheBetterGroupOfItsTwoCells) {
   EXPECT_EQ(fields->field->chips(2, 2), 0);
 }
 
+// Trying a move puts chips into other holders and back; a chip left a rounding error away from its
+// holder would start to travel, and the field would never be calm.
+TEST_F(MoveSearch, TheSearchLeavesEveryChipExactlyAtRest) {
+  Start(FieldTarget::None, Limitation::Moves, kThreeMoves);
+  Slot::folder()->set_position({0.123f, 0.456f});
+  Frames(60);
+  const int ids = session->lastMovementId;
+  ASSERT_EQ(session->gravity, 0);
+  session->FindMoves();
+  for (Slot* s : Slot::all().Slots()) EXPECT_EQ(s->GetChip()->sceneObject()->localPosition(), Vec2(0, 0)) << s->key();
+  Frames(1);
+  EXPECT_EQ(session->gravity, 0);
+  EXPECT_EQ(session->lastMovementId, ids) << "no chip came to rest anew";
+}
+
 TEST_F(MoveSearch, WallsAndBlocksHideTheSwapsAcrossThem) {
   Start(FieldTarget::None, Limitation::Moves, kThreeMoves);
   fields->field->wallsV(2, 1) = true;  // between (2,1) and (3,1)
