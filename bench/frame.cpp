@@ -33,6 +33,7 @@ void Run(benchmark::State& state, bool draw) {
     return;
   }
   driver.RunUntilCalm(60 * 60);
+  const size_t objectsAtStart = driver.world().objects().size();
   long frame = 0;
   int row = 0;
   for (auto _ : state) {
@@ -42,6 +43,15 @@ void Run(benchmark::State& state, bool draw) {
       row = (row + 3) % 12;
     }
     driver.Step(1);
+  }
+  // A steady state: what the crushes add, the cascades take away. A scene that keeps growing would
+  // make the figure depend on how long the benchmark ran.
+  const size_t objectsAtEnd = driver.world().objects().size();
+  state.counters["objects_start"] = double(objectsAtStart);
+  state.counters["objects_end"] = double(objectsAtEnd);
+  if (objectsAtEnd > 2 * objectsAtStart) {
+    state.SkipWithError("the scene keeps growing: objects are left behind");
+    return;
   }
   state.SetLabel(draw ? "update and offscreen drawing" : "update only");
 }

@@ -55,6 +55,7 @@ SdlAppOptions Options(bool headless) {
   o.spriteDir = std::filesystem::path(M3_ASSET_DIR) / "sprites";
   o.vsync = false;  // measure the drawing, not the display's refresh
   o.capFrameRate = false;
+  o.drawHeadless = true;  // headless frames are otherwise drawn only for screenshots
   return o;
 }
 
@@ -79,11 +80,20 @@ void RunFrames(benchmark::State& state, bool headless) {
     return;
   }
   long frame = 0;
-  DrawPasses::Add(DrawPriority::Scene, [&frame](Graphics& g) { DrawBusyFrame(g, frame); });
+  long drawn = 0;
+  DrawPasses::Add(DrawPriority::Scene, [&frame, &drawn](Graphics& g) {
+    DrawBusyFrame(g, frame);
+    ++drawn;
+  });
   for (int i = 0; i < 5; ++i) app.RunFrame();  // rasterise the sprites and labels once
+  drawn = 0;
   for (auto _ : state) {
     ++frame;
     app.RunFrame();
+  }
+  if (drawn != long(state.iterations())) {
+    state.SkipWithError("frames were run without drawing");
+    return;
   }
   state.SetLabel(app.rendererName() + (headless ? " offscreen 540x960" : " window"));
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);

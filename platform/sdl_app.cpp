@@ -6,8 +6,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ctime>
+#include <thread>
 
 #include "platform/input.hpp"
 #include "platform/log.hpp"
@@ -92,7 +94,15 @@ void DrawAll(Graphics& g) {
 size_t count() { return Registry().entries.size(); }
 }  // namespace DrawPasses
 
-SdlApp::SdlApp(World& world, SdlAppOptions options) : world_(world), options_(std::move(options)) {
+double Seconds() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+
+void SleepFor(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+SdlApp::SdlApp(World& world, SdlAppOptions options)
+    : world_(world),
+      options_(std::move(options)),
+      pacer_(kFrameCap, options_.paceClock ? options_.paceClock : FramePacer::Now(Seconds),
+             options_.paceSleep ? options_.paceSleep : FramePacer::Sleep(SleepFor)) {
   options_.width = std::max(1, options_.width);
   options_.height = std::max(1, options_.height);
   if (options_.headless) {
@@ -141,8 +151,13 @@ SdlApp::SdlApp(World& world, SdlAppOptions options) : world_(world), options_(st
     }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0) vsyncActive_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // A faster display gets its own rate; a real vsync then paces the loop and the pacer never waits.
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 60)
+      pacer_.set_period(1.0 / mode.refresh_rate);
   }
   graphics_ = std::make_unique<SdlGraphics>(renderer_, options_.spriteDir, options_.fontDir);
+  recorder_ = std::make_unique<FrameRecorder>(*graphics_);
   UpdateScreenSize();
   lastCounter_ = SDL_GetPerformanceCounter();
 }
@@ -238,6 +253,10 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_CLOSE:
           quit_ = true;
           break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          redraw_ = true;
+          break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:
           SetPaused(true);
@@ -259,6 +278,7 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
     case SDL_RENDER_DEVICE_RESET:
     case SDL_RENDER_TARGETS_RESET:
       graphics_->ClearCaches();
+      redraw_ = true;
       break;
     case SDL_MOUSEMOTION:
       // SDL also reports touches as a mouse; those already arrived as fingers.
@@ -402,16 +422,38 @@ bool SdlApp::RunFrame() {
   lastCounter_ = now;
   double delta = options_.headless ? options_.headlessDelta : (frames_ == 0 ? kFrameCap : real);
 
-  // Headless frames that nobody looks at are not drawn: the game itself never reads pixels back.
-  const bool draw = !options_.headless || options_.drawHeadless || pendingScreenshot_.has_value();
-  if (draw) {
-    world_.Step(delta, [this] {
-      graphics_->Clear(options_.clearColor);
-      DrawPasses::DrawAll(*graphics_);
-    });
+  if (options_.headless) {
+    // Headless frames that nobody looks at are not drawn: the game itself never reads pixels back.
+    if (options_.drawHeadless || pendingScreenshot_.has_value()) {
+      world_.Step(delta, [this] { DrawInto(*graphics_); });
+    } else {
+      world_.Step(delta);
+    }
+    Present();
   } else {
-    world_.Step(delta);
+    // The frame is recorded while the world draws and rasterised only when it differs from the one
+    // on screen, so a still screen costs the update alone.
+    world_.Step(delta, [this] {
+      recorder_->Begin();
+      DrawInto(*recorder_);
+    });
+    if (redraw_ || pendingScreenshot_.has_value() || recorder_->changed()) {
+      recorder_->Replay();
+      redraw_ = false;
+      Present();
+    }
   }
+  ++frames_;
+  if (!options_.headless && options_.capFrameRate) pacer_.EndFrame();
+  return !quit_;
+}
+
+void SdlApp::DrawInto(Graphics& g) {
+  g.Clear(options_.clearColor);
+  DrawPasses::DrawAll(g);
+}
+
+void SdlApp::Present() {
   if (pendingScreenshot_) {
     std::filesystem::path path = *pendingScreenshot_;
     pendingScreenshot_.reset();
@@ -420,14 +462,7 @@ bool SdlApp::RunFrame() {
   }
   SDL_RenderPresent(renderer_);
   if (!firstPresent_) firstPresent_ = std::chrono::steady_clock::now();
-  ++frames_;
-
-  if (!options_.headless && !vsyncActive_ && options_.capFrameRate) {
-    // Without vsync nothing paces the loop; keep it near 60 frames a second instead of spinning.
-    double spent = double(SDL_GetPerformanceCounter() - lastCounter_) / double(SDL_GetPerformanceFrequency());
-    if (spent < kFrameCap) SDL_Delay(uint32_t((kFrameCap - spent) * 1000.0));
-  }
-  return !quit_;
+  ++presents_;
 }
 
 void SdlApp::Run(std::optional<long> maxFrames) {

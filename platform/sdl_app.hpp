@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/frame_pacer.hpp"
+#include "platform/frame_recorder.hpp"
 #include "platform/graphics.hpp"
 #include "platform/world.hpp"
 
@@ -50,10 +52,13 @@ struct SdlAppOptions {
   std::filesystem::path fontDir;        // fonts here first, then the system's
   std::filesystem::path screenshotDir;  // where F12 saves; the current folder when empty
   bool vsync = true;
-  bool capFrameRate = true;  // without vsync, wait out the rest of a 1/60 s frame
+  bool capFrameRate = true;  // wait out the rest of each display refresh, vsync or not
   double headlessDelta = 1.0 / 60.0;
   Color clearColor = {0, 0, 0, 1};
   bool drawHeadless = false;  // headless: draw every frame, not only the ones saved as screenshots
+  // The clock and the sleep that pace a window's frames; the real ones when empty (tests pass virtual ones).
+  FramePacer::Now paceClock;
+  FramePacer::Sleep paceSleep;
 };
 
 class SdlApp {
@@ -98,6 +103,8 @@ class SdlApp {
   bool SaveScreenshot(const std::filesystem::path& png);
 
   long frameCount() const { return frames_; }
+  // Frames drawn and presented; in a window a frame equal to the one on screen is neither.
+  long presentCount() const { return presents_; }
   // When the first frame was presented; none before.
   std::optional<std::chrono::steady_clock::time_point> firstPresent() const { return firstPresent_; }
 
@@ -106,6 +113,9 @@ class SdlApp {
   void HandleEvent(const SDL_Event& e);
   void UpdateScreenSize();
   void SetPaused(bool paused);
+  void DrawInto(Graphics& g);
+  // Saves a pending screenshot, then presents.
+  void Present();
   void ToggleFullscreen();
   Vec2 WindowToPixels(float x, float y) const;
   std::filesystem::path NextScreenshotPath() const;
@@ -123,7 +133,11 @@ class SdlApp {
   bool paused_ = false;
   bool fullscreen_ = false;
   long frames_ = 0;
+  long presents_ = 0;
   uint64_t lastCounter_ = 0;
+  std::unique_ptr<FrameRecorder> recorder_;
+  FramePacer pacer_;
+  bool redraw_ = true;  // the window lost what it showed (exposed, resized, device reset)
   std::optional<std::filesystem::path> pendingScreenshot_;
   std::optional<std::filesystem::path> lastScreenshot_;
   std::optional<std::chrono::steady_clock::time_point> firstPresent_;

@@ -85,6 +85,50 @@ TEST(SdlAppHeadless, StepsWithFixedDeltaAndSavesTheDrawnFrame) {
   fs::remove(png);
 }
 
+// A window on SDL's dummy video driver with SDL's software renderer, which claims vsync but never
+// waits: frames are paced on a virtual clock all the same, and a still screen is presented only once.
+TEST(SdlAppWindow, AStillScreenIsPresentedOnceAndFramesArePacedDespiteVsync) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  double clock = 0;
+  SdlAppOptions o = Headless(200, 300);
+  o.headless = false;
+  o.paceClock = [&clock] { return clock; };
+  o.paceSleep = [&clock](double s) { clock += s; };
+  {
+    World world;
+    SdlApp app(world, o);
+    if (!app.ok()) {
+      SDL_ResetHints();
+      GTEST_SKIP() << "no offscreen window here: " << app.error();
+    }
+    EXPECT_EQ(app.rendererName(), "software");
+    EXPECT_TRUE(app.vsync()) << "the case that matters: a renderer that claims vsync";
+    float x = 0;
+    int draws = 0;
+    DrawPasses::Add(DrawPriority::Scene, [&](Graphics& g) {
+      ++draws;
+      g.DrawTriangles({{{x, 0}, {1, 0, 0, 1}}, {{x + 100, 0}, {1, 0, 0, 1}}, {{x, 100}, {1, 0, 0, 1}}});
+    });
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(app.RunFrame());
+    EXPECT_EQ(draws, 30) << "the scene is still drawn every frame, into the recorder";
+    EXPECT_EQ(app.presentCount(), 1);
+    EXPECT_NEAR(clock, 29.0 / 60.0, 1e-9) << "the pacer waits out every frame after the first";
+    x = 10;
+    ASSERT_TRUE(app.RunFrame());
+    EXPECT_EQ(app.presentCount(), 2) << "a moved triangle is presented";
+    ASSERT_TRUE(app.RunFrame());
+    EXPECT_EQ(app.presentCount(), 2);
+    fs::path png = fs::temp_directory_path() / ("m3_window_" + std::to_string(::getpid()) + ".png");
+    app.RequestScreenshot(png);
+    ASSERT_TRUE(app.RunFrame());
+    EXPECT_EQ(app.presentCount(), 3) << "a screenshot of a still screen draws it again";
+    EXPECT_EQ(app.lastScreenshot(), png);
+    fs::remove(png);
+  }
+  SDL_ResetHints();
+}
+
 void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
 
 TEST(SdlAppHeadless, EventsReachTheInputStateInOurCoordinates) {
