@@ -99,8 +99,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       cl.level = n;
     } else if (a == "--script") {
       if (!value(cl.script)) break;
+      if (cl.script.empty()) {
+        cl.error = "--script needs a file name";
+        break;
+      }
     } else if (a == "--state") {
       if (!value(cl.state)) break;
+      if (cl.state.empty()) {
+        cl.error = "--state needs a file name";
+        break;
+      }
     } else if (a == "--demo") {
       cl.demo = true;
     } else if (a == "--screenshot") {
@@ -122,6 +130,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (cl.error.empty() && cl.strict && !cl.checkLevels) cl.error = "--strict goes with --check-levels";
+  if (cl.error.empty() && !cl.state.empty() && cl.script.empty()) cl.error = "--state goes with --script";
   if (cl.error.empty() && !cl.screenshot.empty() && cl.frames == 0L) {
     cl.error = "--screenshot needs at least one frame, not --frames 0";
   }

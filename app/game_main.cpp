@@ -2,8 +2,10 @@
 #include "app/game_main.hpp"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +25,7 @@
 #include "platform/settings_store.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "platform/world.hpp"
+#include "platform/write_file.hpp"
 
 namespace {
 constexpr double kHeadlessDelta = 1.0 / 60.0;
@@ -44,27 +47,64 @@ int RunLoop(SdlApp& app, std::optional<long> frames, const std::string& screensh
   }
   return 0;
 }
-int RunScriptFile(const std::string& path, const std::string& statePath) {
-  std::ifstream in(path);
-  if (!in) {
-    std::fprintf(stderr, "match3: cannot read the script %s\n", path.c_str());
-    return 1;
+// Scripts are hand-written or saved by the soak run: a few kilobytes, a few levels deep. Anything far
+// beyond that is a mistake, and copying a very deep document would exhaust the stack.
+constexpr std::uintmax_t kMaxScriptBytes = std::uintmax_t{16} << 20;
+constexpr int kMaxScriptDepth = 64;
+
+bool TooDeep(const std::string& text) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxScriptDepth) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
   }
-  nlohmann::json script = nlohmann::json::parse(in, nullptr, false);
-  if (script.is_discarded() || !script.is_object()) {
-    std::fprintf(stderr, "match3: the script %s is not a JSON object\n", path.c_str());
+  return false;
+}
+
+int RunScriptFile(const std::string& path, const std::string& statePath, const std::string& dataDir) {
+  auto fail = [&](const std::string& why) {
+    std::fprintf(stderr, "match3: %s\n", why.c_str());
     return 1;
+  };
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return fail("the script " + path + " is not a readable file");
+  if (std::filesystem::file_size(path, ec) > kMaxScriptBytes) {
+    return fail("the script " + path + " is larger than " + std::to_string(kMaxScriptBytes) + " bytes");
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) return fail("cannot read the script " + path);
+  if (TooDeep(text)) {
+    return fail("the script " + path + " nests more than " + std::to_string(kMaxScriptDepth) + " levels deep");
+  }
+  nlohmann::json script = nlohmann::json::parse(text, nullptr, false);
+  if (script.is_discarded() || !script.is_object()) return fail("the script " + path + " is not a JSON object");
+  // As for a played game, the data folder is made when missing.
+  if (!dataDir.empty() && (std::filesystem::create_directories(dataDir, ec), ec)) {
+    return fail("cannot use the data folder " + dataDir + ": " + ec.message());
   }
   std::string error;
-  nlohmann::json state = HeadlessDriver::RunScript(script, error);
-  if (!error.empty()) {
-    std::fprintf(stderr, "match3: %s\n", error.c_str());
-    return 1;
-  }
+  nlohmann::json state = HeadlessDriver::RunScript(script, error, dataDir);
+  if (!error.empty()) return fail(error);
+  const std::string out = state.dump(2) + "\n";
   if (statePath.empty()) {
-    std::cout << state.dump(2) << "\n";
-  } else {
-    std::ofstream(statePath) << state.dump(2) << "\n";
+    std::cout << out << std::flush;
+    if (!std::cout) return fail("cannot write the state to standard output");
+  } else if (std::string why; !WriteWholeFile(statePath, out, why)) {
+    return fail("cannot write the state to " + statePath + ": " + why);
   }
   return 0;
 }
@@ -88,7 +128,7 @@ int GameMain(int argc, char** argv) {
   }
 
   if (!cl.soundTest.empty()) return RenderSoundTest(cl.soundTest, std::cout);
-  if (!cl.script.empty()) return RunScriptFile(cl.script, cl.state);
+  if (!cl.script.empty()) return RunScriptFile(cl.script, cl.state, cl.dataDir);
 
   World world;
   std::filesystem::path dataDir = cl.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(cl.dataDir);

@@ -45,8 +45,6 @@ std::optional<Side> SideFromName(const std::string& name) {
   return std::nullopt;
 }
 
-Vec2 ReadPoint(const nlohmann::json& v) { return {v.at(0).get<float>(), v.at(1).get<float>()}; }
-
 // The state's cell codes, as docs/headless.md lists them.
 constexpr int kEmptyCell = -1;
 constexpr int kNoColour = -2;
@@ -77,6 +75,46 @@ std::string ObstacleName(const Slot& slot, int code) {
     default:
       return "Weed";
   }
+}
+
+// Scripts come from people and from the soak run's saved failures: every value is checked for its type
+// and range before use, so that a bad script gets a sentence, not an abort or a wrapped-around number.
+constexpr long long kMaxScriptFrames = 100'000'000;  // about 19 days of play
+constexpr int kMaxScreenEdge = 16384;                // as the command line's --size
+
+[[noreturn]] void Refuse(const std::string& what, const std::string& wanted, const nlohmann::json& got) {
+  std::string shown = got.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (shown.size() > 40) shown = shown.substr(0, 36) + " ...";
+  throw std::runtime_error(what + " must be " + wanted + ", not " + shown);
+}
+
+long long WholeNumber(const nlohmann::json& v, const std::string& what, long long lo, long long hi) {
+  const bool fits = (v.is_number_unsigned() && v.get<unsigned long long>() <= static_cast<unsigned long long>(hi)) ||
+                    (v.is_number_integer() && !v.is_number_unsigned());
+  if (!fits || v.get<long long>() < lo || v.get<long long>() > hi) {
+    Refuse(what, "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi), v);
+  }
+  return v.get<long long>();
+}
+
+const std::string& Text(const nlohmann::json& v, const std::string& what) {
+  if (!v.is_string()) Refuse(what, "a text", v);
+  return v.get_ref<const std::string&>();
+}
+
+const nlohmann::json& Member(const nlohmann::json& object, const char* key, const std::string& what) {
+  const auto it = object.find(key);
+  if (it == object.end()) throw std::runtime_error(what + " needs \"" + key + "\"");
+  return *it;
+}
+
+Vec2 ReadPoint(const nlohmann::json& v, const std::string& what) {
+  if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number() || !std::isfinite(v[0].get<double>()) ||
+      !std::isfinite(v[1].get<double>()) || std::fabs(v[0].get<double>()) > 1e6 ||
+      std::fabs(v[1].get<double>()) > 1e6) {
+    Refuse(what, "[x, y] in screen pixels", v);
+  }
+  return {v[0].get<float>(), v[1].get<float>()};
 }
 }  // namespace
 
@@ -320,15 +358,29 @@ nlohmann::json HeadlessDriver::State() const {
   return state;
 }
 
-nlohmann::json HeadlessDriver::RunScript(const nlohmann::json& script, std::string& error) {
+nlohmann::json HeadlessDriver::RunScript(const nlohmann::json& script, std::string& error,
+                                         const std::filesystem::path& dataDir) {
   DriverOptions options;
+  options.dataDir = dataDir;
+  nlohmann::json steps = nlohmann::json::array();
   try {
-    options.level = script.value("level", 1);
-    options.levelFile = script.value("levelFile", std::string());
-    options.seed = script.value("seed", uint64_t(1));
+    if (!script.is_object()) Refuse("the script", "a JSON object", script);
+    if (script.contains("level")) options.level = int(WholeNumber(script["level"], "\"level\"", 1, 999));
+    if (script.contains("levelFile")) options.levelFile = Text(script["levelFile"], "\"levelFile\"");
+    if (script.contains("seed")) {
+      const nlohmann::json& seed = script["seed"];
+      if (!seed.is_number_unsigned()) Refuse("\"seed\"", "a whole number of 0 or more", seed);
+      options.seed = seed.get<uint64_t>();
+    }
     if (script.contains("size")) {
-      options.width = script["size"].at(0).get<int>();
-      options.height = script["size"].at(1).get<int>();
+      const nlohmann::json& size = script["size"];
+      if (!size.is_array() || size.size() != 2) Refuse("\"size\"", "[width, height] in pixels", size);
+      options.width = int(WholeNumber(size[0], "the width in \"size\"", 1, kMaxScreenEdge));
+      options.height = int(WholeNumber(size[1], "the height in \"size\"", 1, kMaxScreenEdge));
+    }
+    if (script.contains("steps")) {
+      if (!script["steps"].is_array()) Refuse("\"steps\"", "an array of steps", script["steps"]);
+      steps = script["steps"];
     }
   } catch (const std::exception& e) {
     error = std::string("the script's settings are unreadable: ") + e.what();
@@ -340,57 +392,68 @@ nlohmann::json HeadlessDriver::RunScript(const nlohmann::json& script, std::stri
     return {};
   }
   nlohmann::json results = nlohmann::json::array();
-  const nlohmann::json steps = script.value("steps", nlohmann::json::array());
   for (size_t i = 0; i < steps.size(); ++i) {
     const nlohmann::json& step = steps[i];
     try {
+      if (!step.is_object()) Refuse("the step", "an object such as {\"frames\": 60}", step);
       if (step.contains("frames")) {
-        driver.Step(step["frames"].get<long>());
+        driver.Step(long(WholeNumber(step["frames"], "\"frames\"", 0, kMaxScriptFrames)));
       } else if (step.contains("until")) {
-        const std::string until = step["until"].get<std::string>();
-        const long max = step.value("max", 36000L);
-        bool reached = until == "calm"  ? driver.RunUntilCalm(max)
-                       : until == "end" ? driver.RunUntilLevelEnds(max)
-                       : until == "page" ? driver.RunUntil([&] { return driver.page() == step.at("page"); }, max)
-                                         : false;
-        if (until != "calm" && until != "end" && until != "page") throw std::runtime_error("unknown until \"" + until + "\"");
+        const std::string& until = Text(step["until"], "\"until\"");
+        if (until != "calm" && until != "end" && until != "page")
+          throw std::runtime_error("unknown until \"" + until + "\"");
+        const long max = step.contains("max") ? long(WholeNumber(step["max"], "\"max\"", 1, kMaxScriptFrames)) : 36000L;
+        const std::string page = until == "page" ? Text(Member(step, "page", "until page"), "\"page\"") : "";
+        const bool reached = until == "calm"  ? driver.RunUntilCalm(max)
+                             : until == "end" ? driver.RunUntilLevelEnds(max)
+                                              : driver.RunUntil([&] { return driver.page() == page; }, max);
         if (!reached) results.push_back({{"step", i}, {"timedOut", until}});
       } else if (step.contains("swap")) {
         const nlohmann::json& s = step["swap"];
-        std::optional<Side> side = SideFromName(s.at(2).get<std::string>());
-        if (!side) throw std::runtime_error("unknown side " + s.at(2).dump());
-        driver.Swap(s.at(0).get<int>(), s.at(1).get<int>(), *side);
+        if (!s.is_array() || s.size() != 3) Refuse("\"swap\"", "[x, y, side]", s);
+        const int x = int(WholeNumber(s[0], "the swap's x", 0, LevelProfile::maxSize - 1));
+        const int y = int(WholeNumber(s[1], "the swap's y", 0, LevelProfile::maxSize - 1));
+        std::optional<Side> side = SideFromName(Text(s[2], "the swap's side"));
+        if (!side) throw std::runtime_error("unknown side " + s[2].dump());
+        driver.Swap(x, y, *side);
         driver.Step(4);
       } else if (step.contains("click")) {
-        if (!driver.Click(step["click"].get<std::string>()))
+        if (!driver.Click(Text(step["click"], "\"click\"")))
           throw std::runtime_error("nothing to click named " + step["click"].dump());
         driver.Step(2);
       } else if (step.contains("press")) {
-        driver.Press(ReadPoint(step["press"]));
+        driver.Press(ReadPoint(step["press"], "\"press\""));
         driver.Step(1);
       } else if (step.contains("drag")) {
-        driver.Drag(ReadPoint(step["drag"]));
+        driver.Drag(ReadPoint(step["drag"], "\"drag\""));
         driver.Step(1);
       } else if (step.contains("release")) {
-        driver.Release(ReadPoint(step["release"]));
+        driver.Release(ReadPoint(step["release"], "\"release\""));
         driver.Step(1);
       } else if (step.contains("touch")) {
         const nlohmann::json& t = step["touch"];
-        const std::string phase = t.at("phase").get<std::string>();
-        const int finger = t.value("finger", 0);
-        const Vec2 at = ReadPoint(t.at("at"));
-        if (phase == "down") driver.TouchDown(finger, at);
-        else if (phase == "move") driver.TouchMove(finger, at);
-        else if (phase == "up") driver.TouchUp(finger, at);
-        else throw std::runtime_error("unknown touch phase \"" + phase + "\"");
+        if (!t.is_object()) Refuse("\"touch\"", "{\"phase\": ..., \"finger\": n, \"at\": [x, y]}", t);
+        const std::string& phase = Text(Member(t, "phase", "\"touch\""), "the touch's phase");
+        const int finger = t.contains("finger") ? int(WholeNumber(t["finger"], "the touch's finger", 0, 9)) : 0;
+        const Vec2 at = ReadPoint(Member(t, "at", "\"touch\""), "the touch's \"at\"");
+        if (phase == "down")
+          driver.TouchDown(finger, at);
+        else if (phase == "move")
+          driver.TouchMove(finger, at);
+        else if (phase == "up")
+          driver.TouchUp(finger, at);
+        else
+          throw std::runtime_error("unknown touch phase \"" + phase + "\"");
         driver.Step(1);
       } else if (step.contains("screenshot")) {
-        if (!driver.Screenshot(step["screenshot"].get<std::string>()))
-          throw std::runtime_error("the screenshot could not be saved");
+        const std::string& png = Text(step["screenshot"], "\"screenshot\"");
+        if (png.empty() || !driver.Screenshot(png))
+          throw std::runtime_error("the screenshot could not be saved to \"" + png + "\"");
       } else if (step.contains("state")) {
         results.push_back({{"step", i}, {"state", driver.State()}});
       } else {
-        throw std::runtime_error("a step needs one of frames, until, swap, click, press, drag, release, touch, screenshot, state");
+        throw std::runtime_error(
+            "a step needs one of frames, until, swap, click, press, drag, release, touch, screenshot, state");
       }
     } catch (const std::exception& e) {
       error = "step " + std::to_string(i) + ": " + e.what();

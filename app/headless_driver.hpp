@@ -75,7 +75,8 @@ class HeadlessDriver {
   nlohmann::json State() const;
 
   // Runs a script (see docs/headless.md); returns the state after the last step.
-  static nlohmann::json RunScript(const nlohmann::json& script, std::string& error);
+  static nlohmann::json RunScript(const nlohmann::json& script, std::string& error,
+                                  const std::filesystem::path& dataDir = {});
 
  private:
   struct Timed {

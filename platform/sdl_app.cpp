@@ -9,12 +9,14 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <string>
 #include <thread>
 
 #include "platform/input.hpp"
 #include "platform/log.hpp"
 #include "platform/screen.hpp"
 #include "platform/sdl_graphics.hpp"
+#include "platform/write_file.hpp"
 
 namespace {
 
@@ -351,6 +353,37 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
 
 void SdlApp::RequestScreenshot(std::filesystem::path png) { pendingScreenshot_ = std::move(png); }
 
+namespace {
+// The PNG is encoded into memory first: SDL_image's file writer does not report a short write, so a
+// full disk would otherwise leave a cut-off picture behind a "saved" message.
+size_t SDLCALL AppendToString(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+  static_cast<std::string*>(rw->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
+  return count;
+}
+
+Sint64 SDLCALL StringSize(SDL_RWops* rw) { return Sint64(static_cast<std::string*>(rw->hidden.unknown.data1)->size()); }
+
+Sint64 SDLCALL StringTell(SDL_RWops* rw, Sint64 offset, int whence) {
+  return offset == 0 && whence == RW_SEEK_CUR ? StringSize(rw) : -1;
+}
+
+size_t SDLCALL NoRead(SDL_RWops*, void*, size_t, size_t) { return 0; }
+
+int SDLCALL KeepOpen(SDL_RWops*) { return 0; }
+
+bool EncodePng(SDL_Surface* surface, std::string& bytes) {
+  SDL_RWops rw{};
+  rw.size = StringSize;
+  rw.seek = StringTell;
+  rw.read = NoRead;
+  rw.write = AppendToString;
+  rw.close = KeepOpen;
+  rw.hidden.unknown.data1 = &bytes;
+  return IMG_SavePNG_RW(surface, &rw, 0) == 0;
+}
+
+}  // namespace
+
 bool SdlApp::SaveScreenshot(const std::filesystem::path& png) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -366,15 +399,15 @@ bool SdlApp::SaveScreenshot(const std::filesystem::path& png) {
       auto* row = static_cast<uint8_t*>(shot->pixels) + ptrdiff_t(y) * shot->pitch;
       for (int x = 0; x < w; ++x) row[x * 4 + 3] = 255;
     }
-    std::error_code ec;
-    if (png.has_parent_path()) std::filesystem::create_directories(png.parent_path(), ec);
-    ok = IMG_SavePNG(shot, png.string().c_str()) == 0;
-  }
-  if (!ok) {
-    Log::Error("screenshot " + png.string() + " failed: " + SDL_GetError());
+    std::string bytes;
+    std::string why;
+    ok = EncodePng(shot, bytes) && WriteWholeFile(png, bytes, why);
+    if (!ok && why.empty()) why = SDL_GetError();
+    if (!ok) Log::Error("screenshot " + png.string() + " failed: " + why);
   } else {
-    Log::Info("screenshot saved to " + png.string());
+    Log::Error("screenshot " + png.string() + " failed: " + SDL_GetError());
   }
+  if (ok) Log::Info("screenshot saved to " + png.string());
   SDL_FreeSurface(shot);
   return ok;
 }

@@ -48,6 +48,8 @@ TEST(CommandLine, BadOptionsAreNamedInTheError) {
       {{"--size", "99999x10"}, "--size"},
       {{"--screenshot", "a.png", "--frames", "0"}, "at least one frame"},
       {{"--strict"}, "--strict goes with --check-levels"},
+      {{"--state", "out.json"}, "--state goes with --script"},
+      {{"--script", ""}, "--script needs a file name"},
   };
   for (const BadArgs& c : cases) {
     CommandLine cl = ParseCommandLine(c.args);
