@@ -1,6 +1,8 @@
 // Start-up: options, the world, the saved settings, then the frame loop.
 #include "app/game_main.hpp"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,7 @@
 #include "platform/sdl_app.hpp"
 #include "platform/settings_store.hpp"
 #include "platform/ui/ui_system.hpp"
+#include "platform/system.hpp"
 #include "platform/world.hpp"
 #include "platform/write_file.hpp"
 
@@ -47,6 +50,24 @@ int RunLoop(SdlApp& app, std::optional<long> frames, const std::string& screensh
   }
   return 0;
 }
+
+// A fresh folder under the system's temporary folder, removed again when the run ends.
+struct ThrowawayFolder {
+  std::filesystem::path path;
+  explicit ThrowawayFolder(bool wanted) {
+    if (!wanted) return;
+    path = std::filesystem::temp_directory_path() / ("match3-headless-" + std::to_string(::getpid()));
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  ~ThrowawayFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  ThrowawayFolder(const ThrowawayFolder&) = delete;
+  ThrowawayFolder& operator=(const ThrowawayFolder&) = delete;
+};
+
 // Scripts are hand-written or saved by the soak run: a few kilobytes, a few levels deep. Anything far
 // beyond that is a mistake, and copying a very deep document would exhaust the stack.
 constexpr std::uintmax_t kMaxScriptBytes = std::uintmax_t{16} << 20;
@@ -123,7 +144,7 @@ int GameMain(int argc, char** argv) {
   }
 
   if (cl.checkLevels) {
-    std::string path = cl.checkLevels->empty() ? std::string(M3_ASSET_DIR) + "/levels" : *cl.checkLevels;
+    std::string path = cl.checkLevels->empty() ? (AssetDir() / "levels").string() : *cl.checkLevels;
     return CheckLevels(path, std::cout, cl.strict);
   }
 
@@ -131,7 +152,12 @@ int GameMain(int argc, char** argv) {
   if (!cl.script.empty()) return RunScriptFile(cl.script, cl.state, cl.dataDir);
 
   World world;
-  std::filesystem::path dataDir = cl.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(cl.dataDir);
+  // A headless run without --data-dir plays on a throwaway profile: a screenshot or a test run must
+  // never change the player's saved game.
+  ThrowawayFolder throwaway(cl.headless && cl.dataDir.empty());
+  std::filesystem::path dataDir = !cl.dataDir.empty() ? std::filesystem::path(cl.dataDir)
+                                  : cl.headless       ? throwaway.path
+                                                      : DefaultDataDir();
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
   if (ec) {
@@ -146,8 +172,8 @@ int GameMain(int argc, char** argv) {
     options.width = cl.size->width;
     options.height = cl.size->height;
   }
-  options.spriteDir = std::filesystem::path(M3_ASSET_DIR) / "sprites";
-  options.fontDir = std::filesystem::path(M3_ASSET_DIR) / "fonts";
+  options.spriteDir = AssetDir() / "sprites";
+  options.fontDir = AssetDir() / "fonts";
   options.screenshotDir = dataDir;
   options.headlessDelta = kHeadlessDelta;
 
@@ -163,6 +189,7 @@ int GameMain(int argc, char** argv) {
     world.random().InitState(cl.seed.value_or(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count())));
   }
 
+  Log::Info("assets from " + AssetDir().string());
   SdlApp app(world, options);
   if (!app.ok()) {
     std::fprintf(stderr, "match3: %s\n", app.error().c_str());
@@ -175,7 +202,7 @@ int GameMain(int argc, char** argv) {
     BuildDemoScene();
   } else {
     GameSceneOptions scene;
-    scene.levelFolder = std::string(M3_ASSET_DIR) + "/levels";
+    scene.levelFolder = (AssetDir() / "levels").string();
     scene.sound = !cl.headless;
     scene.startLevel = cl.level.value_or(0);
     std::string error;

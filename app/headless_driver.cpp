@@ -19,6 +19,7 @@
 #include "platform/settings_store.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/world.hpp"
+#include "platform/system.hpp"
 #include "presentation/ui_assistant.hpp"
 #include "progress/profile_assistant.hpp"
 #include "progress/user_profile.hpp"
@@ -134,8 +135,8 @@ HeadlessDriver::HeadlessDriver(DriverOptions options) : options_(std::move(optio
   app.headless = true;
   app.width = options_.width;
   app.height = options_.height;
-  app.spriteDir = std::filesystem::path(M3_ASSET_DIR) / "sprites";
-  app.fontDir = std::filesystem::path(M3_ASSET_DIR) / "fonts";
+  app.spriteDir = AssetDir() / "sprites";
+  app.fontDir = AssetDir() / "fonts";
   app.headlessDelta = kDelta;
   app.drawHeadless = options_.drawEveryFrame;
   app_ = std::make_unique<SdlApp>(*world_, app);
@@ -145,7 +146,7 @@ HeadlessDriver::HeadlessDriver(DriverOptions options) : options_(std::move(optio
   }
 
   GameSceneOptions scene;
-  scene.levelFolder = options_.levelFolder.empty() ? std::string(M3_ASSET_DIR) + "/levels" : options_.levelFolder;
+  scene.levelFolder = options_.levelFolder.empty() ? (AssetDir() / "levels").string() : options_.levelFolder;
   scene.sound = false;
   if (!BuildGameScene(scene, error_)) return;
   if (ProfileAssistant* profile = ProfileAssistant::main()) profile->firstRunStartsLevel = false;

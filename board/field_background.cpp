@@ -11,6 +11,7 @@
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/ui_image.hpp"
 #include "platform/world.hpp"
+#include "platform/system.hpp"
 #include "presentation/ui_assistant.hpp"
 
 namespace {
@@ -24,7 +25,7 @@ BackgroundStatics& Statics() { return World::current().statics<BackgroundStatics
 constexpr float kOverflow = 600;
 
 Vec2 ReadSvgSize(const std::string& sprite) {
-  std::ifstream in(std::string(M3_ASSET_DIR) + "/sprites/" + sprite);
+  std::ifstream in(AssetDir() / "sprites" / sprite);
   if (!in) return {};
   std::string head(1024, '\0');
   in.read(head.data(), std::streamsize(head.size()));

@@ -14,6 +14,7 @@
 #include "platform/screen.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/ui/grid_layout.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/slider.hpp"
 #include "platform/ui/ui_image.hpp"
@@ -134,10 +135,12 @@ SceneObject* BigButton(const std::string& name, SceneObject* parent, const std::
     SceneObject* glyph = Element("Icon", o, {0, 0.5f}, {size.y * 0.18f + iconSize * 0.5f, lift}, {iconSize, iconSize});
     Image(glyph, icon);
   }
+  // The caption keeps clear of the icon and of the button's rounded ends.
   SceneObject* label = Fill("Caption", o);
   RectTransform* rt = RectTransform::Of(label);
-  rt->set_offsetMin({12 + iconSize, 10 + lift});
-  rt->set_offsetMax({-12, -10 + lift});
+  float start = icon.empty() ? size.y * 0.3f : size.y * 0.86f;
+  rt->set_offsetMin({start, 10 + lift});
+  rt->set_offsetMax({-size.y * 0.3f, -10 + lift});
   Text(label, caption, size.y * 0.4f, FontFace::Display, Color::White());
   return o;
 }
@@ -351,26 +354,32 @@ SceneObject* GoalCounter(SceneObject* parent, const std::string& name, FieldTarg
   SceneObject* mask = Fill(name, parent);
   mask->AddBehaviour<ModeMask>()->visibleMask = {goal};
   SceneObject* content = Fill("Content", mask);
-  Image(Element("Icon", content, {0, 0.5f}, {40, -10}, {56, 56}), sprite);
-  Label(Element("Count", content, {1, 0.5f}, {-8, -10}, {110, 50}, {1, 0.5f}), format, std::move(keys), 34,
+  Image(Element("Icon", content, {0, 0.5f}, {34, -10}, {44, 44}), sprite);
+  Label(Element("Count", content, {1, 0.5f}, {-14, -10}, {112, 40}, {1, 0.5f}), format, std::move(keys), 30,
         FontFace::Display, kInk, 0.25f);
   return mask;
 }
 
 void BuildColorBar(SceneObject* parent) {
   SceneObject* barObject = Fill("ColorTargetBar", parent);
-  RectTransform::Of(barObject)->set_offsetMax({0, -34});
+  RectTransform* area = RectTransform::Of(barObject);
+  area->set_offsetMin({8, 2});
+  area->set_offsetMax({-8, -26});
   barObject->AddBehaviour<ModeMask>()->visibleMask = {FieldTarget::Color};
   ColorTargetBar* bar = barObject->AddBehaviour<ColorTargetBar>();
+  // The colours still to collect close up in rows of three: collected ones leave no holes.
+  GridLayout* grid = barObject->AddBehaviour<GridLayout>();
+  grid->cellSize = {58, 23};
+  grid->spacing = {6, 2};
   static const char* const kSprites[6] = {"chip_red.svg",    "chip_green.svg",  "chip_blue.svg",
                                           "chip_yellow.svg", "chip_purple.svg", "chip_orange.svg"};
   for (int i = 0; i < 6; ++i) {
-    float x = -0.5f + float(i % 3) / 3.0f + 1.0f / 6.0f;
-    float y = i < 3 ? 0.73f : 0.27f;
     SceneObject* item = SceneObject::Create(std::string("ColorTargetIcon") + Chip::chipTypes()[size_t(i)], barObject);
-    Rt(item, {x + 0.5f, y}, {x + 0.5f, y}, {0.5f, 0.5f}, {}, {60, 34});
-    Image(Element("Chip", item, {0, 0.5f}, {17, 0}, {32, 32}), kSprites[i]);
-    UIText* counter = Text(Element("Count", item, {1, 0.5f}, {0, 0}, {30, 30}, {1, 0.5f}), "0", 24, FontFace::Display);
+    RectTransform::Of(item);
+    Image(Element("Chip", item, {0, 0.5f}, {11, 0}, {23, 23}), kSprites[i]);
+    UIText* counter =
+        Text(Element("Count", item, {1, 0.5f}, {0, 0}, {32, 23}, {1, 0.5f}), "0", 21, FontFace::Display);
+    counter->alignment = TextAlign::Left;
     bar->items[size_t(i)] = item;
     bar->counters[size_t(i)] = counter;
   }
@@ -381,51 +390,51 @@ CPanel* BuildField(SceneObject* canvas, const Clips& clips) {
   SceneObject* o = panel->sceneObject();
 
   SceneObject* bar = Box("TopBar", o);
-  Place(bar, {{0, 1}, {1, 1}, {0.5f, 1}, {0, -6}, {-16, 184}}, {{0, 0}, {0, 1}, {0, 0.5f}, {8, 0}, {336, -16}});
-
+  // Portrait: two rows in a band no deeper than the room the camera leaves above the field.
+  Place(bar, {{0, 1}, {1, 1}, {0.5f, 1}, {0, -6}, {-16, 148}}, {{0, 0}, {0, 1}, {0, 0.5f}, {8, 0}, {336, -16}});
 
   SceneObject* level = SceneObject::Create("LevelTitle", bar);
   Label(level, "Level {0}", {"CurrentLevel"}, 36);
-  Place(level, {{0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {0, -44}, {220, 50}},
+  Place(level, {{0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {-36, -35}, {236, 48}},
         {{0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {40, -52}, {200, 50}});
 
   SceneObject* moves = Box("LimitBox", bar);
-  Place(moves, {{1, 1}, {1, 1}, {1, 1}, {-14, -12}, {150, 68}}, {{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -100}, {300, 84}});
+  Place(moves, {{1, 1}, {1, 1}, {1, 1}, {-8, -8}, {150, 56}}, {{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -100}, {300, 84}});
   SceneObject* movesMask = Fill("Moves", moves);
   movesMask->AddBehaviour<LimitationMask>()->visibleMask = {Limitation::Moves};
   SceneObject* movesContent = Fill("Content", movesMask);
-  Image(Element("Icon", movesContent, {0, 0.5f}, {38, 0}, {54, 54}), "icon_moves.svg");
-  Label(Element("Count", movesContent, {1, 0.5f}, {-14, 0}, {80, 56}, {1, 0.5f}), "{0}", {"CurrentMoves"}, 44,
+  Image(Element("Icon", movesContent, {0, 0.5f}, {30, 0}, {42, 42}), "icon_moves.svg");
+  Label(Element("Count", movesContent, {1, 0.5f}, {-14, 0}, {80, 48}, {1, 0.5f}), "{0}", {"CurrentMoves"}, 40,
         FontFace::Display, kInk, 0.1f);
   SceneObject* timeMask = Fill("Time", moves);
   timeMask->AddBehaviour<LimitationMask>()->visibleMask = {Limitation::Time};
   SceneObject* timeContent = Fill("Content", timeMask);
-  Image(Element("Icon", timeContent, {0, 0.5f}, {36, 0}, {52, 52}), "icon_time.svg");
-  Label(Element("Count", timeContent, {1, 0.5f}, {-12, 0}, {90, 50}, {1, 0.5f}), "{0}", {"CurrentTime"}, 36,
+  Image(Element("Icon", timeContent, {0, 0.5f}, {29, 0}, {42, 42}), "icon_time.svg");
+  Label(Element("Count", timeContent, {1, 0.5f}, {-12, 0}, {84, 44}, {1, 0.5f}), "{0}", {"CurrentTime"}, 32,
         FontFace::Display, kInk, 0.1f);
 
   SceneObject* score = Box("ScoreBox", bar);
-  Place(score, {{0, 0}, {0, 0}, {0, 0}, {12, 10}, {300, 94}}, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10}, {300, 120}});
-  SceneObject* counter = Element("Score", score, {0.5f, 1}, {0, -22}, {260, 36});
-  Text(counter, "0", 34, FontFace::Display);
+  Place(score, {{0, 0}, {0, 0}, {0, 0}, {8, 8}, {290, 78}}, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10}, {300, 120}});
+  SceneObject* counter = Element("Score", score, {0.5f, 1}, {0, -18}, {240, 28});
+  Text(counter, "0", 28, FontFace::Display);
   counter->AddBehaviour<ScoreCounter>();
 
-  SceneObject* track = Element("ScoreBar", score, {0.5f, 0}, {0, 20}, {250, 30});
-  Image(track, "score_bar_bg.svg", {24, 0, 24, 0})->borderScale = 30.0f / 48.0f;
+  SceneObject* track = Element("ScoreBar", score, {0.5f, 0}, {0, 17}, {246, 24});
+  Image(track, "score_bar_bg.svg", {24, 0, 24, 0})->borderScale = 24.0f / 48.0f;
   Slider* slider = track->AddBehaviour<Slider>();
   SceneObject* fill = Fill("Fill", track);
   UIImage* fillImage = Image(fill, "score_bar_fill.svg", {24, 0, 24, 0});
-  fillImage->borderScale = 30.0f / 48.0f;
+  fillImage->borderScale = 24.0f / 48.0f;
   slider->fillImage = fillImage;
   slider->SetValueWithoutNotify(0);
   track->AddBehaviour<ScoreBar>();
   for (int i = 0; i < 3; ++i) {
-    SceneObject* notch = Element("Notch" + std::to_string(i + 1), track, {0, 0.5f}, {}, {13, 32}, {0, 0.5f});
+    SceneObject* notch = Element("Notch" + std::to_string(i + 1), track, {0, 0.5f}, {}, {12, 28}, {0, 0.5f});
     Image(notch, "score_bar_notch.svg");
     notch->AddBehaviour<ScoreBarNotch>()->star = StarType(i);
-    SceneObject* socket = Element("Socket", notch, {0.5f, 1}, {0, 10}, {26, 26});
+    SceneObject* socket = Element("Socket", notch, {0.5f, 1}, {0, 5}, {22, 22});
     Image(socket, "star_empty.svg");
-    SceneObject* star = Element("Star", socket, {0.5f, 0.5f}, {}, {26, 26});
+    SceneObject* star = Element("Star", socket, {0.5f, 0.5f}, {}, {22, 22});
     Image(star, "star_full.svg");
     Animation* anim = star->AddBehaviour<Animation>();
     anim->AddClip(clips.starWin);
@@ -435,8 +444,8 @@ CPanel* BuildField(SceneObject* canvas, const Clips& clips) {
   }
 
   SceneObject* goal = Box("TargetBox", bar);
-  Place(goal, {{1, 0}, {1, 0}, {1, 0}, {-12, 10}, {196, 94}}, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 12}, {300, 150}});
-  Label(Element("GoalName", goal, {0.5f, 1}, {0, -20}, {170, 28}), "{0}", {"TargetModeName"}, 20, FontFace::Text);
+  Place(goal, {{1, 0}, {1, 0}, {1, 0}, {-8, 8}, {210, 78}}, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 12}, {300, 150}});
+  Label(Element("GoalName", goal, {0.5f, 1}, {0, -15}, {180, 22}), "{0}", {"TargetModeName"}, 18, FontFace::Text);
   GoalCounter(goal, "ScoreGoal", FieldTarget::None, "star_full.svg", "{0}", {"FirstStarScore"});
   GoalCounter(goal, "JellyGoal", FieldTarget::Jelly, "jelly_1.svg", "{0}/{1}", {"JellyCount", "JellyCountTotal"});
   GoalCounter(goal, "BlockGoal", FieldTarget::Block, "block_3.svg", "{0}/{1}", {"BlockCount", "BlockCountTotal"});
@@ -450,7 +459,7 @@ CPanel* BuildField(SceneObject* canvas, const Clips& clips) {
 CPanel* BuildFieldControls(SceneObject* canvas) {
   CPanel* panel = FullPanel("FieldControls", canvas, Color::Clear());
   SceneObject* pause = RoundButton("PauseButton", panel->sceneObject(), "button_round_blue.svg", "icon_pause.svg",
-                                   {0, 1}, {58, -48}, 68, [] { Show("Pause"); });
+                                   {0, 1}, {46, -42}, 58, [] { Show("Pause"); });
   BackKey(pause);
   return panel;
 }
@@ -460,14 +469,16 @@ CPanel* BuildFieldControls(SceneObject* canvas) {
 void EndButtons(SceneObject* body, const PageCalls& calls, bool next) {
   RoundButton("HomeButton", body, "button_round_blue.svg", "icon_home.svg", {0.5f, 0}, {-150, 70}, 84,
               calls.Quit);
-  RoundButton("RestartButton", body, "button_round_orange.svg", "icon_restart.svg", {0.5f, 0}, {-56, 70}, 84,
-              calls.RestartLevel);
-  if (next)
-    BigButton("NextButton", body, "button_green.svg", "Next", {100, -140}, {180, 84}, calls.PlayNextLevel,
+  // A won level offers to play it again beside going on; a lost one has only the one way back in.
+  if (next) {
+    RoundButton("RestartButton", body, "button_round_orange.svg", "icon_restart.svg", {0.5f, 0}, {-56, 70}, 84,
+                calls.RestartLevel);
+    BigButton("NextButton", body, "button_green.svg", "Next", {100, -140}, {190, 84}, calls.PlayNextLevel,
               "icon_next.svg");
-  else
-    BigButton("RetryButton", body, "button_green.svg", "Retry", {100, -140}, {180, 84}, calls.RestartLevel,
+  } else {
+    BigButton("RetryButton", body, "button_green.svg", "Retry", {52, -140}, {250, 84}, calls.RestartLevel,
               "icon_restart.svg");
+  }
 }
 
 CPanel* BuildWin(SceneObject* canvas, const std::string& name, bool best, const PageCalls& calls, const Clips& clips) {
@@ -516,7 +527,7 @@ CPanel* BuildNoMoreMoves(SceneObject* canvas, const PageCalls& calls, const Clip
   if (calls.ShowRewardedAd)
     BigButton("VideoButton", p.body, "button_blue.svg", "Watch a video", {0, -52}, {300, 84},
               calls.ShowRewardedAd, "icon_video.svg");
-  SceneObject* giveUp = BigButton("GiveUpButton", p.body, "button_orange.svg", "Give up", {0, -144}, {220, 76},
+  SceneObject* giveUp = BigButton("GiveUpButton", p.body, "button_orange.svg", "Give up", {0, -136}, {220, 76},
                                   calls.Continue);
   BackKey(giveUp);
   return p.panel;
@@ -539,7 +550,8 @@ CPanel* BuildPause(SceneObject* canvas, const PageCalls& calls, const Clips& cli
   MuteIcon* icon = mute->FindChild("Icon")->AddBehaviour<MuteIcon>();
   icon->on = "icon_sound_on.svg";
   icon->off = "icon_sound_off.svg";
-  BodyText(p.body, "Hint", {0, -140}, {360, 40}, "Restart - Map - Music", 22);
+  for (auto [name, x] : {std::pair{"Restart", -110.0f}, {"Map", 0.0f}, {"Music", 110.0f}})
+    BodyText(p.body, std::string(name) + "Caption", {x, -104}, {104, 28}, name, 20, FontFace::Display);
   return p.panel;
 }
 
@@ -633,6 +645,9 @@ SceneObject* BuildUI(const PageCalls& calls) {
   Clips clips;
   SceneObject* canvasObject = SceneObject::Create("Canvas");
   Canvas* canvas = canvasObject->AddBehaviour<Canvas>();
+  // The layout is drawn for 540 x 960 (960 x 540 turned); a tall phone or a wide monitor adds room
+  // rather than squeezing the boxes of the top bar into each other.
+  canvas->set_screenMatchMode(Canvas::ScreenMatchMode::Expand);
   canvas->sortingOrder = 0;
   canvasObject->AddBehaviour<EventSystem>();
 

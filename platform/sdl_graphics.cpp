@@ -255,9 +255,17 @@ void SdlGraphics::DrawSpriteSliced(const std::string& sprite, Rect dest, Rect bo
   int sy[4] = {0, int(std::lround(top * ky)), tex->height - int(std::lround(bottom * ky)), tex->height};
   sx[2] = std::max(sx[1], sx[2]);
   sy[2] = std::max(sy[1], sy[2]);
-  float top0 = FlipY(dest.y + dest.height);
-  float dx[4] = {dest.x, dest.x + left * scale, dest.x + dest.width - right * scale, dest.x + dest.width};
-  float dy[4] = {top0, top0 + top * scale, top0 + dest.height - bottom * scale, top0 + dest.height};
+  // Every slice edge on a whole pixel, the corners as many pixels as they have texels: edges between
+  // pixels leave hairline seams where two slices each cover part of a pixel.
+  float x0 = std::round(dest.x), x3 = std::round(dest.x + dest.width);
+  float y0 = std::round(FlipY(dest.y + dest.height)), y3 = std::round(FlipY(dest.y));
+  float dx[4] = {x0, x0 + float(sx[1]), x3 - float(tex->width - sx[2]), x3};
+  float dy[4] = {y0, y0 + float(sy[1]), y3 - float(tex->height - sy[2]), y3};
+  for (float* d : {dx, dy}) {
+    if (d[1] > d[2]) d[1] = d[2] = std::round((d[1] + d[2]) * 0.5f);
+    d[1] = std::clamp(d[1], d[0], d[3]);
+    d[2] = std::clamp(d[2], d[1], d[3]);
+  }
   for (int row = 0; row < 3; ++row) {
     for (int col = 0; col < 3; ++col) {
       SDL_Rect s{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};

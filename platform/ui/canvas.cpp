@@ -1,6 +1,7 @@
 // Canvas scale factor and its rebuild on screen resizes.
 #include "platform/ui/canvas.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/screen.hpp"
@@ -11,6 +12,12 @@ float Canvas::ScaleFor(Vec2 screen, Vec2 reference, float match) {
   float logH = std::log2(screen.y / reference.y);
   float t = Mathf::Clamp01(match);
   return std::exp2(logW + (logH - logW) * t);
+}
+
+float Canvas::ExpandScaleFor(Vec2 screen, Vec2 reference) {
+  if (reference.x <= 0 || reference.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+  if ((screen.x > screen.y) != (reference.x > reference.y)) reference = {reference.y, reference.x};
+  return std::min(screen.x / reference.x, screen.y / reference.y);
 }
 
 void Canvas::Awake() {
@@ -28,9 +35,15 @@ void Canvas::set_matchWidthOrHeight(float m) {
   Rebuild();
 }
 
+void Canvas::set_screenMatchMode(ScreenMatchMode mode) {
+  mode_ = mode;
+  Rebuild();
+}
+
 void Canvas::Rebuild() {
   Vec2 screen{float(Screen::width()), float(Screen::height())};
-  scaleFactor_ = ScaleFor(screen, referenceResolution_, match_);
+  scaleFactor_ = mode_ == ScreenMatchMode::Expand ? ExpandScaleFor(screen, referenceResolution_)
+                                                  : ScaleFor(screen, referenceResolution_, match_);
   size_ = screen / scaleFactor_;
   onRebuilt.Fire();
 }

@@ -38,4 +38,20 @@ TEST(Executable, HeadlessScreenshotHasTheAskedSize) {
   fs::remove_all(dir);
 }
 
+TEST(Executable, AHeadlessRunWithoutADataFolderLeavesTheSavedGameAlone) {
+  fs::path home = fs::temp_directory_path() / ("m3_home_" + std::to_string(::getpid()));
+  fs::create_directories(home);
+  fs::path png = home / "frame.png";
+  std::string env = "XDG_DATA_HOME=" + home.string() + " ";
+  // Long enough for the first run to start level 1 and show pages, which saves the profile.
+  int status = std::system((env + M3_BINARY + " --headless --frames 120 --screenshot " + png.string() +
+                            " >/dev/null 2>&1").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(fs::exists(png));
+  for (const auto& entry : fs::recursive_directory_iterator(home))
+    EXPECT_TRUE(entry.path() == png || !entry.is_regular_file()) << entry.path() << " was written";
+  fs::remove_all(home);
+}
+
 }  // namespace

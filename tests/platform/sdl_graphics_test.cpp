@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -184,6 +185,28 @@ TEST_F(OffscreenTarget, NineSliceKeepsTheBorderWidth) {
   gfx_->DrawSpriteSliced("frame.svg", {0, 0, 64, 64}, {10, 10, 10, 10}, 2, Color::White());
   ExpectColor(At(17, 32), kRed, 40, "doubled left border");
   ExpectColor(At(23, 32), kWhiteRgba, 40, "inside the doubled border");
+}
+
+TEST_F(OffscreenTarget, NineSliceLeavesNoSeamsAtFractionalScales) {
+  // An opaque white panel on black: any pixel well inside it that is not white is a seam between slices.
+  struct Case {
+    Rect dest;
+    float borderScale;
+  } cases[] = {
+      {{3.3f, 5.6f, 50.7f, 41.45f}, 1.37f}, {{0.5f, 0.5f, 63, 63}, 0.36f}, {{7.25f, 2.75f, 40.5f, 57.3f}, 2.21f},
+      {{1.1f, 9.9f, 61.3f, 30.2f}, 0.83f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "at " << c.dest.x << "," << c.dest.y << " size " << c.dest.width << "x"
+                                    << c.dest.height << " border scale " << c.borderScale);
+    gfx_->Clear({0, 0, 0, 1});
+    gfx_->DrawSpriteSliced("white.svg", c.dest, {10, 10, 10, 10}, c.borderScale, Color::White());
+    int seams = 0;
+    for (int y = int(std::ceil(c.dest.y)) + 1; y < int(c.dest.y + c.dest.height) - 1; ++y)
+      for (int x = int(std::ceil(c.dest.x)) + 1; x < int(c.dest.x + c.dest.width) - 1; ++x)
+        seams += At(x, y).r < 250 ? 1 : 0;
+    EXPECT_EQ(seams, 0);
+  }
 }
 
 TEST_F(OffscreenTarget, TextDrawsAboutItsMeasuredWidthAroundTheAnchor) {

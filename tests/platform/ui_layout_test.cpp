@@ -36,6 +36,25 @@ TEST(CanvasScale, MixesWidthAndHeightRatiosLogarithmically) {
   }
 }
 
+TEST(CanvasScale, ExpandFitsTheWholeReferenceTurnedToTheScreen) {
+  struct Case {
+    Vec2 screen;
+    Vec2 canvas;
+  } cases[] = {
+      {{540, 960}, {540, 960}},    {{720, 1280}, {540, 960}},  {{1080, 2340}, {540, 1170}},
+      {{1920, 1080}, {960, 540}},  {{1024, 768}, {960, 720}},  {{1200, 1600}, {720, 960}},
+      {{2560, 1080}, {1280, 540}},
+  };
+  uitest::UIScene ui;
+  ui.canvas->set_screenMatchMode(Canvas::ScreenMatchMode::Expand);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y);
+    Screen::SetSize(int(c.screen.x), int(c.screen.y));
+    EXPECT_NEAR(ui.canvas->size().x, c.canvas.x, 1e-2f);
+    EXPECT_NEAR(ui.canvas->size().y, c.canvas.y, 1e-2f);
+  }
+}
+
 TEST(CanvasScale, FollowsTheScreenResize) {
   uitest::UIScene ui;
   int rebuilt = 0;

@@ -146,7 +146,9 @@ TEST_P(Pages, EveryPageShowsItsOwnPanelAndDraws) {
   SDL_FreeSurface(surface);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, Pages, ::testing::Values(std::pair{540, 960}, std::pair{1920, 1080}));
+INSTANTIATE_TEST_SUITE_P(Screens, Pages,
+                         ::testing::Values(std::pair{540, 960}, std::pair{720, 1280}, std::pair{1080, 2340},
+                                           std::pair{1920, 1080}));
 
 TEST_F(Pages, ButtonsCallTheGameAndTheBackKeyLeavesPopups) {
   Build(540, 960);
