@@ -11,12 +11,13 @@
 #include "board/level_file.hpp"
 #include "board/slot.hpp"
 #include "pieces/chip.hpp"
+#include "platform/advertising.hpp"
 #include "platform/builtin_bindings.hpp"
 #include "platform/camera.hpp"
 #include "platform/clock.hpp"
 #include "platform/sdl_app.hpp"
-#include "platform/ui/rect_transform.hpp"
 #include "platform/settings_store.hpp"
+#include "platform/ui/rect_transform.hpp"
 #include "platform/world.hpp"
 #include "presentation/ui_assistant.hpp"
 #include "progress/profile_assistant.hpp"
@@ -76,6 +77,7 @@ HeadlessDriver::HeadlessDriver(DriverOptions options) : options_(std::move(optio
   GameSceneOptions scene;
   scene.levelFolder = options_.levelFolder.empty() ? std::string(M3_ASSET_DIR) + "/levels" : options_.levelFolder;
   scene.sound = false;
+  if (options_.ads) Advertising::set_service(options_.ads);
   if (!BuildGameScene(scene, error_)) return;
   if (ProfileAssistant* profile = ProfileAssistant::main()) profile->firstRunStartsLevel = false;
   UIAssistant::onShowPage().AddListener(nullptr, [this](const std::string& p) { pagesShown_.push_back(p); });
