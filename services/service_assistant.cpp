@@ -42,6 +42,8 @@ void ServiceAssistant::LevelMapPopup(const std::string& page) { StartRoutine(Lev
 
 Routine ServiceAssistant::LevelMapPopupRoutine(std::string page) {
   if (page != "LevelList") co_return;
+  // The switch's own panel animations start counting only in the next frame.
+  co_await NextFrame{};
   while (CPanel::uiAnimation() > 0) co_await NextFrame{};
   UIAssistant* ui = UIAssistant::main();
   if (ui == nullptr || ui->GetCurrentPage() != page || rate_it_showed || CurrentLevel() < kFirstLevelToAsk ||

@@ -18,9 +18,7 @@ using test_support::ScriptedAdService;
 
 class Interstitials : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Advertising::set_service(service);
-  }
+  void SetUp() override { Advertising::set_service(service); }
   void Start() {
     SceneObject* o = SceneObject::Create("AdMediationScript");
     o->AddBehaviour<AdvertisingPump>();

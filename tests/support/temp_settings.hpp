@@ -1,4 +1,5 @@
-// A settings store in a fresh temporary folder for the current world, removed afterwards.
+// A settings store in a fresh temporary folder, given to the current world (if any) and to the
+// worlds that open it later; the folder is removed afterwards.
 #pragma once
 
 #include <unistd.h>
@@ -21,7 +22,7 @@ class TempSettings {
            ("m3_settings_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
-    Open();
+    if (World::exists()) Open();
   }
   ~TempSettings() {
     if (World::exists()) World::current().set_settings(nullptr);
