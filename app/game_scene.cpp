@@ -11,6 +11,7 @@
 #include "content/piece_templates.hpp"
 #include "content/session_tables.hpp"
 #include "content/sound_bank.hpp"
+#include "platform/advertising.hpp"
 #include "platform/audio.hpp"
 #include "platform/camera.hpp"
 #include "platform/log.hpp"
@@ -21,6 +22,9 @@
 #include "presentation/audio_assistant.hpp"
 #include "presentation/content_assistant.hpp"
 #include "progress/profile_assistant.hpp"
+#include "services/ad_mediation_script.hpp"
+#include "services/house_ad_service.hpp"
+#include "services/service_assistant.hpp"
 #include "session/animation_assistant.hpp"
 #include "session/control_assistant.hpp"
 #include "session/session_assistant.hpp"
@@ -103,6 +107,24 @@ PageCalls GameCalls() {
   calls.StartLevel = [] {
     if (auto* f = FieldAssistant::main()) f->StartLevel();
   };
+  calls.ShowInterstitial = [] { AdMediationScript::ShowInterstitial(); };
+  calls.WatchOutOfLivesRewardedAd = [] {
+    if (auto* s = SessionAssistant::main()) s->WatchOutOfLivesRewardedAd();
+  };
+  calls.WatchOutOfMovesRewardedAd = [] {
+    if (auto* s = SessionAssistant::main()) s->WatchOutOfMovesRewardedAd();
+  };
+  calls.WatchOutOfTimeRewardedAd = [] {
+    if (auto* s = SessionAssistant::main()) s->WatchOutOfTimeRewardedAd();
+  };
+  calls.RewardedAdLoaded = [](const std::string& rewardType) {
+    SessionAssistant* s = SessionAssistant::main();
+    if (s == nullptr) return false;
+    const auto& ad = rewardType == "OutOfLivesRewardedAd"   ? s->OutOfLivesRewardedAd
+                     : rewardType == "OutOfMovesRewardedAd" ? s->OutOfMovesRewardedAd
+                                                            : s->OutOfTimeRewardedAd;
+    return ad && ad->IsLoaded();
+  };
   return calls;
 }
 
@@ -117,9 +139,16 @@ bool BuildGameScene(const GameSceneOptions& options, std::string& error) {
     return false;
   }
 
+  // The house advertisements unless the caller brought another service (tests bring a scripted one).
+  if (Advertising::service() == nullptr) Advertising::set_service(std::make_shared<HouseAdService>());
   {
     // Every controller exists before any of them wakes, so they can find each other on waking.
     World::AwakeBatch batch;
+    // First of all, so that the advertising notifications run at the start of every frame's updates.
+    SceneObject* ads = SceneObject::Create("AdMediationScript");
+    ads->AddBehaviour<AdvertisingPump>();
+    ads->AddBehaviour<AdMediationScript>();
+    SceneObject::Create("ServiceAssistant")->AddBehaviour<ServiceAssistant>();
     AddLevels(pack.levels);
 
     SceneObject* content = SceneObject::Create("ContentAssistant");

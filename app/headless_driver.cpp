@@ -12,6 +12,7 @@
 #include "board/slot.hpp"
 #include "pieces/chip.hpp"
 #include "pieces/stone_chip.hpp"
+#include "platform/advertising.hpp"
 #include "platform/builtin_bindings.hpp"
 #include "platform/camera.hpp"
 #include "platform/clock.hpp"
@@ -148,6 +149,7 @@ HeadlessDriver::HeadlessDriver(DriverOptions options) : options_(std::move(optio
   GameSceneOptions scene;
   scene.levelFolder = options_.levelFolder.empty() ? (AssetDir() / "levels").string() : options_.levelFolder;
   scene.sound = false;
+  if (options_.ads) Advertising::set_service(options_.ads);
   if (!BuildGameScene(scene, error_)) return;
   if (ProfileAssistant* profile = ProfileAssistant::main()) profile->firstRunStartsLevel = false;
   UIAssistant::onShowPage().AddListener(nullptr, [this](const std::string& p) { pagesShown_.push_back(p); });

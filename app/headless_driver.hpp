@@ -16,6 +16,7 @@
 #include "board/side.hpp"
 #include "platform/math.hpp"
 
+class AdService;
 class SdlApp;
 class World;
 
@@ -29,6 +30,7 @@ struct DriverOptions {
   int height = 960;
   std::filesystem::path dataDir;    // a fresh temporary folder when empty (removed afterwards)
   bool drawEveryFrame = false;      // draw into the offscreen surface every frame (benchmarks)
+  std::shared_ptr<AdService> ads;   // the advertising service; the house advertisements when none
 };
 
 class HeadlessDriver {

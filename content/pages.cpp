@@ -7,6 +7,8 @@
 
 #include "board/level.hpp"
 #include "board/level_profile.hpp"
+#include "content/page_kit.hpp"
+#include "content/service_pages.hpp"
 #include "pieces/chip.hpp"
 #include "platform/animation.hpp"
 #include "platform/event_system.hpp"
@@ -36,6 +38,7 @@
 #include "presentation/star_level_button.hpp"
 #include "presentation/target_description_display.hpp"
 #include "presentation/ui_assistant.hpp"
+#include "services/video_button.hpp"
 
 namespace {
 
@@ -260,6 +263,10 @@ void GardenBackdrop(SceneObject* page, const std::string& sprite) {
 
 // A grid of the registered levels, one button each, rebuilt when it is shown or the screen turns.
 class LevelListGrid : public Behaviour {
+ public:
+  // Runs after every tap on a level, locked or not; locked levels take taps only when it is given.
+  Action afterTap;
+
  protected:
   void Awake() override {
     UIAssistant::onScreenResize().AddListener(this, [this] { Build(); });
@@ -277,8 +284,6 @@ class LevelListGrid : public Behaviour {
     }
     return "level_button.svg";
   }
-
-  static void Choose(int level) { Level::LoadLevel(level); }
 
   void Build() {
     if (!sceneObject()->activeInHierarchy()) return;
@@ -300,9 +305,12 @@ class LevelListGrid : public Behaviour {
       SceneObject* cell = Element("Level" + std::to_string(number), sceneObject(), {0.5f, 0.5f}, position,
                                   {size, size});
       Image(cell, locked ? "level_button_locked.svg" : ButtonSprite(profile->target));
-      if (!locked) {
+      if (!locked || afterTap) {
         int level = number;
-        Clickable(cell, [level] { Choose(level); });
+        Clickable(cell, [level, locked, after = afterTap] {
+          if (!locked) Level::LoadLevel(level);
+          if (after) after();
+        });
       }
       SceneObject* numberText = Element("Number", cell, {0.5f, 0.5f},
                                         {0, locked ? -size * 0.62f : size * (0.5f - 57.0f / 128.0f)},
@@ -319,7 +327,7 @@ class LevelListGrid : public Behaviour {
   }
 };
 
-CPanel* BuildLevelList(SceneObject* canvas) {
+CPanel* BuildLevelList(SceneObject* canvas, const PageCalls& calls) {
   CPanel* panel = FullPanel("LevelList", canvas, kLawn);
   SceneObject* o = panel->sceneObject();
   GardenBackdrop(o, "map_tile_1.svg");
@@ -336,7 +344,7 @@ CPanel* BuildLevelList(SceneObject* canvas) {
 
   SceneObject* grid = Fill("Grid", o);
   RectTransform::Of(grid)->set_offsetMax({0, -130});
-  grid->AddBehaviour<LevelListGrid>();
+  grid->AddBehaviour<LevelListGrid>()->afterTap = calls.ShowInterstitial;
   return panel;
 }
 
@@ -466,6 +474,16 @@ CPanel* BuildFieldControls(SceneObject* canvas) {
 
 // --- the popups ---
 
+// A popup's offer of a reward for watching a video, when the game offers videos at all.
+void VideoOffer(SceneObject* parent, const PageCalls& calls, const Action& watch, const std::string& rewardType,
+                const std::string& caption, Vec2 position, Vec2 size) {
+  if (!watch) return;
+  SceneObject* o =
+      BigButton("VideoButton", parent, "button_blue.svg", caption, position, size, watch, "icon_video.svg");
+  auto loaded = calls.RewardedAdLoaded;
+  o->AddBehaviour<VideoButton>()->ready = [loaded, rewardType] { return !loaded || loaded(rewardType); };
+}
+
 void EndButtons(SceneObject* body, const PageCalls& calls, bool next) {
   RoundButton("HomeButton", body, "button_round_blue.svg", "icon_home.svg", {0.5f, 0}, {-150, 70}, 84,
               calls.Quit);
@@ -494,8 +512,11 @@ CPanel* BuildWin(SceneObject* canvas, const std::string& name, bool best, const 
 
 CPanel* BuildLose(SceneObject* canvas, const PageCalls& calls, const Clips& clips) {
   Popup p = MakePopup("YouLose", canvas, "Level failed", clips);
-  Image(Element("Heart", p.body, {0.5f, 0.5f}, {0, 120}, {96, 96}), "icon_heart_life.svg", {},
-        {1, 1, 1, 0.45f});
+  // The lost life can be won back where its faded heart would stand.
+  if (calls.WatchOutOfLivesRewardedAd)
+    VideoOffer(p.body, calls, calls.WatchOutOfLivesRewardedAd, "OutOfLivesRewardedAd", "+1 life", {0, 118}, {260, 80});
+  else
+    Image(Element("Heart", p.body, {0.5f, 0.5f}, {0, 120}, {96, 96}), "icon_heart_life.svg", {}, {1, 1, 1, 0.45f});
   BodyText(p.body, "Lost", {0, 52}, {360, 36}, "You lost a life", 28, FontFace::Display);
   SceneObject* goal = Element("Goal", p.body, {0.5f, 0.5f}, {0, -24}, {360, 96});
   Text(goal, "", 22);
@@ -520,14 +541,15 @@ CPanel* BuildNoMoreMoves(SceneObject* canvas, const PageCalls& calls, const Clip
   movesMask->AddBehaviour<LimitationMask>()->visibleMask = {Limitation::Moves};
   BigButton("ExtraMovesButton", movesMask, "button_green.svg", "+5 moves", {0, 40}, {300, 84},
             calls.AddExtraMoves, "icon_moves.svg");
+  VideoOffer(movesMask, calls, calls.WatchOutOfMovesRewardedAd, "OutOfMovesRewardedAd", "+3 moves", {0, -52},
+             {300, 84});
   SceneObject* timeMask = Fill("Time", extra);
   timeMask->AddBehaviour<LimitationMask>()->visibleMask = {Limitation::Time};
   BigButton("ExtraTimeButton", timeMask, "button_green.svg", "+15 seconds", {0, 40}, {300, 84},
             calls.AddExtraTime, "icon_time.svg");
-  if (calls.ShowRewardedAd)
-    BigButton("VideoButton", p.body, "button_blue.svg", "Watch a video", {0, -52}, {300, 84},
-              calls.ShowRewardedAd, "icon_video.svg");
-  SceneObject* giveUp = BigButton("GiveUpButton", p.body, "button_orange.svg", "Give up", {0, -136}, {220, 76},
+  VideoOffer(timeMask, calls, calls.WatchOutOfTimeRewardedAd, "OutOfTimeRewardedAd", "+15 seconds", {0, -52},
+             {300, 84});
+  SceneObject* giveUp = BigButton("GiveUpButton", p.body, "button_orange.svg", "Give up", {0, -144}, {220, 76},
                                   calls.Continue);
   BackKey(giveUp);
   return p.panel;
@@ -552,6 +574,8 @@ CPanel* BuildPause(SceneObject* canvas, const PageCalls& calls, const Clips& cli
   icon->off = "icon_sound_off.svg";
   for (auto [name, x] : {std::pair{"Restart", -110.0f}, {"Map", 0.0f}, {"Music", 110.0f}})
     BodyText(p.body, std::string(name) + "Caption", {x, -104}, {104, 28}, name, 20, FontFace::Display);
+  // Where the game shows advertisements between levels, the player can switch them off here.
+  if (calls.ShowInterstitial) InterstitialsSwitch(p.body, -150);
   return p.panel;
 }
 
@@ -573,14 +597,18 @@ CPanel* BuildLevelSelected(SceneObject* canvas, const PageCalls& calls, const Cl
   return p.panel;
 }
 
-CPanel* BuildNotEnoughLives(SceneObject* canvas, const Clips& clips) {
+CPanel* BuildNotEnoughLives(SceneObject* canvas, const PageCalls& calls, const Clips& clips) {
   Popup p = MakePopup("NotEnoughLives", canvas, "No lives left", clips);
   Image(Element("Heart", p.body, {0.5f, 0.5f}, {0, 110}, {120, 120}), "icon_heart_life.svg");
   BodyText(p.body, "Wait", {0, 10}, {360, 34}, "Next life in", 26);
   Label(Element("Timer", p.body, {0.5f, 0.5f}, {0, -36}, {240, 56}), "{0}", {"NextLiveTimer"}, 48,
         FontFace::Display, kInk, 1);
-  BigButton("ShopButton", p.body, "button_orange.svg", "Shop", {0, -140}, {240, 84}, [] { Show("Store"); },
-            "icon_basket.svg");
+  // With videos on offer, the shop and the video share the bottom row.
+  const bool video = bool(calls.WatchOutOfLivesRewardedAd);
+  BigButton(
+      "ShopButton", p.body, "button_orange.svg", "Shop", {video ? -98.0f : 0, -140}, {video ? 180.0f : 240, 84},
+      [] { Show("Store"); }, "icon_basket.svg");
+  VideoOffer(p.body, calls, calls.WatchOutOfLivesRewardedAd, "OutOfLivesRewardedAd", "+1 life", {98, -140}, {180, 84});
   SceneObject* close = RoundButton("CloseButton", p.panel->sceneObject(), "button_round_orange.svg",
                                    "icon_close.svg", {1, 1}, {-6, 2}, 68, [] { Show("LevelList"); });
   BackKey(close);
@@ -638,6 +666,38 @@ Page MakePage(const std::string& name, std::initializer_list<CPanel*> panels, co
 
 }  // namespace
 
+SceneObject* PageKit::Element(const std::string& name, SceneObject* parent, Vec2 anchor, Vec2 position, Vec2 size) {
+  return ::Element(name, parent, anchor, position, size);
+}
+SceneObject* PageKit::Fill(const std::string& name, SceneObject* parent) { return ::Fill(name, parent); }
+UIImage* PageKit::Image(SceneObject* o, const std::string& sprite, Color color) {
+  return ::Image(o, sprite, {}, color);
+}
+UIText* PageKit::Text(SceneObject* o, const std::string& text, float size, FontFace font, Color color) {
+  return ::Text(o, text, size, font, color);
+}
+Color PageKit::Ink() { return kInk; }
+SceneObject* PageKit::BigButton(const std::string& name, SceneObject* parent, const std::string& sprite,
+                                const std::string& caption, Vec2 position, Vec2 size, Action onClick,
+                                const std::string& icon) {
+  return ::BigButton(name, parent, sprite, caption, position, size, std::move(onClick), icon);
+}
+SceneObject* PageKit::RoundButton(const std::string& name, SceneObject* parent, const std::string& sprite,
+                                  const std::string& icon, Vec2 anchor, Vec2 position, float size, Action onClick) {
+  return ::RoundButton(name, parent, sprite, icon, anchor, position, size, std::move(onClick));
+}
+SceneObject* PageKit::CloseButton(SceneObject* popup, Action onClick) {
+  SceneObject* button = ::RoundButton("CloseButton", popup, "button_round_orange.svg", "icon_close.svg", {1, 1},
+                                      {-6, 2}, 68, std::move(onClick));
+  BackKey(button);
+  return button;
+}
+PageKit::Popup PageKit::MakePopup(const std::string& name, SceneObject* canvas, const std::string& title, Vec2 size) {
+  const Clips clips;
+  ::Popup p = ::MakePopup(name, canvas, title, clips, size);
+  return {p.panel, p.body, p.title};
+}
+
 const std::vector<std::string>& PageNames() { return kPageNames; }
 
 SceneObject* BuildUI(const PageCalls& calls) {
@@ -651,22 +711,18 @@ SceneObject* BuildUI(const PageCalls& calls) {
   canvas->sortingOrder = 0;
   canvasObject->AddBehaviour<EventSystem>();
 
-  CPanel* levelList = BuildLevelList(canvasObject);
+  CPanel* levelList = BuildLevelList(canvasObject, calls);
   CPanel* field = BuildField(canvasObject, clips);
   CPanel* fieldControls = BuildFieldControls(canvasObject);
   CPanel* loading = BuildLoading(canvasObject);
   CPanel* dim = BuildDim(canvasObject);
   CPanel* levelSelected = BuildLevelSelected(canvasObject, calls, clips);
-  CPanel* noLives = BuildNotEnoughLives(canvasObject, clips);
+  CPanel* noLives = BuildNotEnoughLives(canvasObject, calls, clips);
   CPanel* store = BuildFrame(canvasObject, "Store", "Shop", clips, [] {
     if (UIAssistant* ui = UIAssistant::main()) ui->ShowPreviousPage();
   });
-  CPanel* rateIt = BuildFrame(canvasObject, "RateIt", "Rate the game", clips, [] {
-    if (UIAssistant* ui = UIAssistant::main()) ui->SetPanelVisible("RateIt", false, false);
-  });
-  CPanel* newVersion = BuildFrame(canvasObject, "NewVersion", "A new version", clips, [] {
-    if (UIAssistant* ui = UIAssistant::main()) ui->SetPanelVisible("NewVersion", false, false);
-  });
+  CPanel* rateIt = BuildRateIt(canvasObject);
+  CPanel* newVersion = BuildNewVersion(canvasObject);
   CPanel* noMoreMoves = BuildNoMoreMoves(canvasObject, calls, clips);
   CPanel* youWin = BuildWin(canvasObject, "YouWin", false, calls, clips);
   CPanel* youWinBest = BuildWin(canvasObject, "YouWinBestScore", true, calls, clips);

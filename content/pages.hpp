@@ -9,7 +9,7 @@ class SceneObject;
 
 // The game operations that page buttons call. The scene assembly fills them in from the controllers
 // that own them (the session, the field builder, the advertising service); a button whose operation
-// is left empty does nothing, and the rewarded-video button only shows when its operation is given.
+// is left empty does nothing.
 struct PageCalls {
   std::function<void()> Continue;         // end the "NoMoreMoves" wait (no moves added: the level ends)
   std::function<void()> AddExtraMoves;    // spend an extra-moves item
@@ -18,7 +18,13 @@ struct PageCalls {
   std::function<void()> RestartLevel;     // play the current level again
   std::function<void()> PlayNextLevel;    // play the level after the current one
   std::function<void()> StartLevel;       // build and start the chosen level (the start popup's play)
-  std::function<void()> ShowRewardedAd;   // extra moves or time for watching a video
+  std::function<void()> ShowInterstitial;  // after a tap on a level of the list, locked or not
+  // A life, 3 moves or 15 seconds for watching a video: each offer's "VideoButton" shows when its
+  // operation is given, and is greyed out while the video of that reward type is not ready.
+  std::function<void()> WatchOutOfLivesRewardedAd;
+  std::function<void()> WatchOutOfMovesRewardedAd;
+  std::function<void()> WatchOutOfTimeRewardedAd;
+  std::function<bool(const std::string& rewardType)> RewardedAdLoaded;
 };
 
 // Builds, at the scene root, the "Canvas" object with a canvas, an event system and the page controller,

@@ -20,6 +20,7 @@
 #include "presentation/ui_assistant.hpp"
 #include "progress/profile_assistant.hpp"
 #include "progress/user_profile_utils.hpp"
+#include "services/ad_mediation_script.hpp"
 #include "session/animation_assistant.hpp"
 
 int SessionAssistant::scoreC = 10;
@@ -79,6 +80,7 @@ void SessionAssistant::Awake() {
                    [](const Combinations& a, const Combinations& b) { return a.priority < b.priority; });
   Screen::state().onPause.AddListener(this, [this] { OnApplicationPause(); });
   Screen::state().onResume.AddListener(this, [this] { OnApplicationPause(); });
+  CreateRewardedAds();
 }
 
 void SessionAssistant::OnApplicationPause() {
@@ -326,11 +328,13 @@ Routine SessionAssistant::QuitRoutine() {
 void SessionAssistant::RestartLevel() {
   if (PanelsAnimating()) return;
   StartRoutine(PlayLevelRoutine(CurrentLevelNumber()));
+  AdMediationScript::ShowInterstitial2();
 }
 
 void SessionAssistant::PlayNextLevel() {
   if (PanelsAnimating()) return;
   StartRoutine(PlayLevelRoutine(CurrentLevelNumber() + 1));
+  AdMediationScript::ShowInterstitial();
 }
 
 Routine SessionAssistant::PlayLevelRoutine(int level) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/level_profile.hpp"
+#include "platform/advertising.hpp"
 #include "platform/behaviour.hpp"
 
 class Chip;
@@ -94,6 +95,10 @@ class SessionAssistant : public Behaviour {
   bool targetRoutineIsOver = false;
   bool limitationRoutineIsOver = false;
   bool wait = false;
+  std::shared_ptr<RewardedAd> OutOfLivesRewardedAd;
+  std::shared_ptr<RewardedAd> OutOfMovesRewardedAd;
+  std::shared_ptr<RewardedAd> OutOfTimeRewardedAd;
+  std::string RewardType;
 
   // Prepares the session for a new level (the field builder calls it before building).
   static void Reset();
@@ -121,6 +126,19 @@ class SessionAssistant : public Behaviour {
   void PlayNextLevel();
   void ShowLosePopup();
   void ShowYouWinPopup();
+
+  // Rewarded advertisements (session/rewarded_ads.cpp): a life, 3 moves or 15 seconds for a video
+  // watched to the end.
+  std::shared_ptr<RewardedAd> CreateAndLoadRewardedAd(const std::string& adUnitId);
+  void WatchOutOfLivesRewardedAd();
+  void WatchOutOfMovesRewardedAd();
+  void WatchOutOfTimeRewardedAd();
+  void HandleUserEarnedReward(Advertisement* sender, Reward reward);
+  void HandleRewardedAdLoaded(Advertisement* sender, AdArgs args);
+  void HandleRewardedAdClosed(Advertisement* sender, AdArgs args);
+  void OutOfLivesRewardedAdReward();
+  void OutOfMovesRewardedAdReward();
+  void OutOfTimeRewardedAdReward();
 
   // Match detection: every line and square group on the field, one per holder that starts one.
   std::vector<Solution> FindSolutions();
@@ -174,4 +192,6 @@ class SessionAssistant : public Behaviour {
   // The field has been calm, with nothing still being destroyed, for more than a second.
   Routine WaitForCalmField();
   void OnApplicationPause();
+  // Replaces the three rewarded advertisements with new ones, loading.
+  void CreateRewardedAds();
 };
