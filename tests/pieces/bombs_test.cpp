@@ -292,8 +292,9 @@ TEST_F(Bombs, BlastsAndWavesHitTheObstaclesOfTheirCells) {
     auto* cover = SceneObject::Create("Cover", Slot::folder().get())->AddBehaviour<CountingBlock>();
     Slot::GetSlot(3, 2)->SetBlock(block);
     Slot::GetSlot(2, 3)->SetBlock(cover);
-    auto* own = SceneObject::Create("Jelly", Slot::folder().get())->AddBehaviour<CountingJelly>();
-    auto* below = SceneObject::Create("Jelly", Slot::folder().get())->AddBehaviour<CountingJelly>();
+    // Jelly is found by its name in its cell's slot.
+    auto* own = SceneObject::Create("Jelly_2x2", Slot::GetSlot(2, 2)->sceneObject())->AddBehaviour<CountingJelly>();
+    auto* below = SceneObject::Create("Jelly_2x1", Slot::GetSlot(2, 1)->sceneObject())->AddBehaviour<CountingJelly>();
     Slot::GetSlot(2, 2)->SetJelly(own);
     Slot::GetSlot(2, 1)->SetJelly(below);
     Ref<Chip> covered = ChipAt(2, 3);

@@ -5,6 +5,7 @@
 #include "board/game_camera.hpp"
 #include "platform/scene_object.hpp"
 #include "presentation/c_panel.hpp"
+#include "services/service_settings.hpp"
 
 namespace {
 
@@ -29,6 +30,8 @@ TEST(LevelStart, ASecondTapOnPlayWhileThePopupAnimatesIsIgnored) {
   DriverOptions options;
   options.level = 1;
   HeadlessDriver driver(options);
+  // The advertisements between levels would take the taps this test makes on the popup.
+  ServiceSettings::SetInterstitialsOn(false);
   OpenTheStartPopup(driver);
   ASSERT_TRUE(driver.Click("PlayButton"));
   driver.Step(6);
