@@ -61,12 +61,16 @@ Routine SessionAssistant::Shuffle(bool f) {
   std::vector<Ref<Slot>> slots;
   for (Slot* s : Slot::all().Slots()) slots.emplace_back(s);
   const Ref<SceneObject> folder = Slot::folder();
+  // Leaving or restarting the level removes the field under a running shuffle; what is left of it
+  // is not this level's to repair, lose or hand back to play.
+  const bool onField = bool(folder);
 
   for (float t = 0; t < 1;) {
     t += Time::unscaledDeltaTime() * 3;
     const float e = AnimationAssistant::EaseInOutQuad(t);
     Pose(folder, Mathf::Lerp(1, kShrunk, e), Mathf::Lerp(0, Wobble(), e));
     co_await NextFrame{};
+    if (onField && !folder) co_return;
   }
 
   if (f || moves.empty()) RawShuffle(slots);
@@ -93,6 +97,7 @@ Routine SessionAssistant::Shuffle(bool f) {
     solutions = FindSolutions();
     if (folder) folder->set_localRotation(Wobble());
     co_await NextFrame{};
+    if (onField && !folder) co_return;
   }
 
   AudioAssistant::Shot("Shuffle");
@@ -101,6 +106,7 @@ Routine SessionAssistant::Shuffle(bool f) {
     const float e = AnimationAssistant::EaseInOutQuad(t);
     Pose(folder, Mathf::Lerp(kShrunk, 1, e), Mathf::Lerp(Wobble(), 0, e));
     co_await NextFrame{};
+    if (onField && !folder) co_return;
   }
   Pose(folder, 1, 0);
   isPlaying = true;

@@ -345,6 +345,20 @@ TEST_F(MoveSearch, AForcedShuffleRearrangesAFieldThatHasMoves) {
   EXPECT_TRUE(session->FindSolutions().empty());
 }
 
+TEST_F(MoveSearch, AShuffleWhoseFieldIsRemovedEndsWithoutLosingOrResumingTheLevel) {
+  Start(FieldTarget::None, Limitation::Moves, kNoMove);
+  const int lives = Profile().GetItem("live");
+  FailedSwap(0, 0, 1, 0);
+  ASSERT_TRUE(FramesUntil([&] { return !session->isPlaying; }, 120));
+  session->isPlaying = false;  // the level is left, as the quit routine does
+  fields->RemoveField();
+  Seconds(5);
+  EXPECT_FALSE(Shown("YouLose"));
+  EXPECT_EQ(Profile().GetItem("live"), lives);
+  EXPECT_FALSE(session->isPlaying) << "the left level does not start playing again";
+  EXPECT_FALSE(Played("Shuffle"));
+}
+
 TEST_F(MoveSearch, AFieldThatCannotBeRepairedLosesTheLevel) {
   // Four colours, one chip each: no shuffle can ever make a move.
   Start(FieldTarget::None, Limitation::Moves, {"RG", "BY"});
