@@ -293,11 +293,11 @@ std::shared_ptr<AnimationClip> SimpleBumpClip() {
 // The halo behind an area bomb breathes, so a bomb is seen among the chips at a glance.
 SceneObject* AddGlow(SceneObject* bomb, int id) {
   SceneObject* glow = SceneObject::Create("Glow", bomb);
-  SpriteRenderer* s = AddSprite(glow, "bomb_glow.svg", 1.5f * kCell, "Chips", -1);
-  s->color = Color::Rgb(kLight[id]);
+  SpriteRenderer* s = AddSprite(glow, "bomb_glow.svg", 1.9f * kCell, "Chips", -1);
+  s->color = Color::Rgb(kBody[id]);
   auto pulse = std::make_shared<AnimationClip>("Pulse", WrapMode::Loop, 1.2f);
   ScaleKeys(*pulse, {{0, 0.9f}, {0.6f, 1.15f}, {1.2f, 0.9f}});
-  FadeKeys(*pulse, "", {{0, 0.55f}, {0.6f, 1}, {1.2f, 0.55f}});
+  FadeKeys(*pulse, "", {{0, 0.5f}, {0.6f, 0.95f}, {1.2f, 0.5f}});
   auto* a = glow->AddBehaviour<Animation>();
   a->AddClip(pulse);
   return glow;
@@ -326,14 +326,14 @@ constexpr Arm kArms[4] = {{Side::Left, "Left", {-1, 0}, 90},
                           {Side::Top, "Top", {0, 1}, 0},
                           {Side::Bottom, "Bottom", {0, -1}, 180}};
 
-// A streak of light trailing behind an arm as it flies out along its line.
-SceneObject* AddStreak(SceneObject* arm, Color colour, float length, float width, int order) {
+// A streak of light trailing behind an arm as it flies out along its line, ending at `tip`.
+SceneObject* AddStreak(SceneObject* arm, Color colour, float length, float width, float tip, int order) {
   SceneObject* streak = SceneObject::Create("Streak", arm);
   SpriteRenderer* s = AddSprite(streak, "effect_beam.svg", length, "Effects", order);
   s->size = {length, width};
   s->color = colour;
   streak->set_localRotation(90);  // the beam is drawn lying; the arm's up is along its line
-  streak->set_localPosition({0, -length / 2});
+  streak->set_localPosition({0, tip - length / 2});
   return streak;
 }
 
@@ -345,8 +345,7 @@ std::shared_ptr<AnimationClip> CrossBumpClip() {
   ScaleKeys(*clip, {{0, 1}, {0.06f, 1.3f}, {0.18f, 0}}, KeyInterpolation::Ease, "Body");
   for (const Arm& arm : kArms) {
     const std::string path = std::string("Side") + arm.name;
-    PositionKeys(*clip, path, arm.direction * (0.36f * kCell), arm.direction * (0.36f * kCell + kWaveSpeed * kLength),
-                 kLength);
+    PositionKeys(*clip, path, {}, arm.direction * (kWaveSpeed * kLength), kLength);
     clip->AddActiveKey(path + "/Streak", 0, true);
   }
   return clip;
@@ -357,11 +356,11 @@ SceneObject* MakeCrossBomb(int id) {
   SceneObject* body = SceneObject::Create("Body", o);
   AddSprite(body, std::string("cross_bomb_") + kSpriteColour[id] + ".svg", kCell, "Chips", 1);
   for (const Arm& arm : kArms) {
+    // The arrow is drawn at the top edge of a whole-cell picture, so each arm turns about the centre.
     SceneObject* side = SceneObject::Create(std::string("Side") + arm.name, o);
-    side->set_localPosition(arm.direction * (0.36f * kCell));
     side->set_localRotation(arm.rotation);
-    AddSprite(side, "cross_arrow.svg", 0.42f * kCell, "Chips", 2);
-    AddStreak(side, Color::Rgb(kLight[id]), 2.5f * kCell, 0.5f * kCell, 6)->SetActive(false);
+    AddSprite(side, "cross_arrow.svg", kCell, "Chips", 2);
+    AddStreak(side, Color::Rgb(kLight[id]), 2.5f * kCell, 0.5f * kCell, 0.3f * kCell, 6)->SetActive(false);
   }
   AddAnimation(o, {FlashingClip(), CrossBumpClip()});
   AddChip(o, id, 2);
@@ -401,7 +400,7 @@ SceneObject* MakeWaveEffect(const std::string& name, const std::string& prefix, 
     SceneObject* arm = SceneObject::Create(prefix + names[i], o);
     const Vec2 d = directions[i];
     arm->set_localRotation(-std::atan2(d.x, d.y) / Mathf::Deg2Rad);  // its up along d
-    AddStreak(arm, Color::Rgb(0xFFF6C2), 3 * kCell, width, 7);
+    AddStreak(arm, Color::Rgb(0xFFF6C2), 3 * kCell, width, 0, 7);
     PositionKeys(*clip, prefix + names[i], {}, d * (kCell * float(steps)), length);
     FadeKeys(*clip, prefix + names[i] + "/Streak", {{0, 1}, {length, 0.8f}, {length + 0.1f, 0}});
   }

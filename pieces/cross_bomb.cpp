@@ -122,9 +122,12 @@ Routine CrossBomb::FreezeAndCrush(int sx, int sy, std::vector<Side> directions, 
 }
 
 bool CrossBomb::FreezeCell(int x, int y) {
+  Slot* slot = Slot::GetSlot(x, y);
+  Chip* c = slot ? slot->GetChip() : nullptr;
+  // Only what this wave holds is its to let go; a chip held by another wave waits for that one.
+  const bool free = c != nullptr && c->can_move;
   const bool inside = Freez(x, y);
-  if (Slot* slot = Slot::GetSlot(x, y))
-    if (Chip* c = slot->GetChip(); c && !c->can_move) frozen.emplace_back(c);
+  if (free && !c->can_move) frozen.emplace_back(c);
   return inside;
 }
 

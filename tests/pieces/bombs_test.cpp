@@ -121,6 +121,7 @@ TEST_F(Bombs, TemplatesCarryTheirKindColourAndParts) {
   }
   EXPECT_TRUE(Played("CreateBomb"));
   EXPECT_TRUE(Played("CreateCrossBomb"));
+  EXPECT_EQ(world.FindObjectsOfType<IBomb>().size(), 12u) << "every bomb is found through the common base";
   for (const char* key : {"SimpleMixEffect", "CrossMixEffect", "SimpleCrossMixEffect"})
     EXPECT_NE(content->GetItem(key)->GetBehaviour<Animation>(), nullptr) << key;
   SceneObject* lanes = content->GetItem("SimpleCrossMixEffect");
