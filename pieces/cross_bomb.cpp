@@ -5,6 +5,7 @@
 #include <array>
 #include <utility>
 
+#include "board/branch.hpp"
 #include "board/field_assistant.hpp"
 #include "board/slot.hpp"
 #include "pieces/chip.hpp"
@@ -150,9 +151,9 @@ bool CrossBomb::Crush(int x, int y) {
 bool CrossBomb::Freez(int x, int y) {
   Slot* slot = Slot::GetSlot(x, y);
   Chip* c = slot ? slot->GetChip() : nullptr;
-  // The only obstacle that shares its cell with a chip is a branch lying across it; that chip may outlast
-  // the wave, and frozen it would never fall again.
-  if (c != nullptr && c->destroyable && slot->block == nullptr) c->can_move = false;
+  // A chip under a branch may outlast the wave (the branch takes the hit), and frozen it would never fall
+  // again once the branch is gone.
+  if (c != nullptr && c->destroyable && dynamic_cast<Branch*>(slot->GetBlock()) == nullptr) c->can_move = false;
   return InsideField(x, y);
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/branch.hpp"
 #include "pieces/cross_bomb.hpp"
 #include "pieces/simple_bomb.hpp"
 #include "platform/animation.hpp"
@@ -273,6 +274,12 @@ TEST_F(Bombs, DangerListsFollowEachBombsPattern) {
   EXPECT_EQ(cross->GetPotencial(), 1 + 12 + 4 * 1);
 }
 
+// A branch that only counts its hits, so the chip under it stays covered.
+struct CountingBranch : Branch {
+  int hits = 0;
+  void BlockCrush(bool /*force*/) override { ++hits; }
+};
+
 struct CountingJelly : Jelly {
   int hits = 0;
   void JellyCrush() override { ++hits; }
@@ -286,11 +293,11 @@ TEST_F(Bombs, BlastsAndWavesHitTheObstaclesOfTheirCells) {
   for (const Case& c : {Case{"SimpleBombRed", false}, Case{"CrossBombRed", true}}) {
     SCOPED_TRACE(c.key);
     Clear();
-    // A block alone at (3, 2); a block over a chip at (2, 3), as a branch lies over its chip; jelly
+    // A block alone at (3, 2); a block over a chip at (2, 3), a branch over a chip; jelly
     // under the bomb and under (2, 1).
     Fill(5, 5, {{2, 2}, {3, 2}});
     auto* block = SceneObject::Create("Block", Slot::folder().get())->AddBehaviour<CountingBlock>();
-    auto* cover = SceneObject::Create("Cover", Slot::folder().get())->AddBehaviour<CountingBlock>();
+    auto* cover = SceneObject::Create("Cover", Slot::folder().get())->AddBehaviour<CountingBranch>();
     Slot::GetSlot(3, 2)->SetBlock(block);
     Slot::GetSlot(2, 3)->SetBlock(cover);
     // Jelly is found by its name in its cell's slot.
