@@ -1,10 +1,11 @@
 // The rating prompt, the new-version notice and the interstitials switch, in the pages' look.
 #include "content/service_pages.hpp"
 
+#include <memory>
+
 #include "content/page_kit.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/settings_store.hpp"
-#include "platform/ui/button.hpp"
 #include "platform/world.hpp"
 #include "presentation/c_panel.hpp"
 #include "presentation/ui_assistant.hpp"
@@ -65,14 +66,16 @@ CPanel* BuildNewVersion(SceneObject* canvas) {
 }
 
 SceneObject* InterstitialsSwitch(SceneObject* parent, float y) {
-  SceneObject* o = BigButton("InterstitialsButton", parent, "button_blue.svg", SwitchCaption(), {0, y}, {320, 60}, {});
+  // The caption is made with the button, after its click action.
+  auto caption = std::make_shared<Ref<UIText>>();
+  SceneObject* o =
+      BigButton("InterstitialsButton", parent, "button_blue.svg", SwitchCaption(), {0, y}, {320, 60}, [caption] {
+        ServiceSettings::SetInterstitialsOn(!ServiceSettings::InterstitialsOn());
+        if (SettingsStore* store = World::current().settings()) store->Save();
+        if (*caption) (*caption)->text = SwitchCaption();
+      });
   UIText* text = o->FindChild("Caption")->GetBehaviour<UIText>();
   text->fontSize = 20;  // a setting, quieter than the popup's actions
-  Ref<UIText> caption(text);
-  o->GetBehaviour<Button>()->onClick.AddListener([caption] {
-    ServiceSettings::SetInterstitialsOn(!ServiceSettings::InterstitialsOn());
-    if (SettingsStore* store = World::current().settings()) store->Save();
-    if (caption) caption->text = SwitchCaption();
-  });
+  *caption = text;
   return o;
 }
