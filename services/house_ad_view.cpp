@@ -10,6 +10,7 @@
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/ui_image.hpp"
 #include "platform/world.hpp"
+#include "presentation/android_back_button.hpp"
 #include "presentation/c_panel.hpp"
 #include "progress/profile_assistant.hpp"
 
@@ -58,6 +59,8 @@ HouseAdView* HouseAdView::Open(Offer offer, float rewardedSeconds, std::function
                                std::function<void()> onClosed) {
   World::AwakeBatch batch;
   SceneObject* root = SceneObject::Create("HouseAd");
+  HouseAdView* view = root->AddBehaviour<HouseAdView>();
+  view->TakeBackKey();
   root->AddBehaviour<Canvas>()->sortingOrder = kCanvasOrder;
   SceneObject* shade = Fill("Shade", root);
   Image(shade, "", kShade);  // takes every tap meant for the pages below
@@ -68,7 +71,6 @@ HouseAdView* HouseAdView::Open(Offer offer, float rewardedSeconds, std::function
   Image(Element("Picture", card.body, {0.5f, 0.5f}, {0, 92}, {180, 180}), art.picture);
   Text(Element("Line", card.body, {0.5f, 0.5f}, {0, -36}, {360, 64}), OfferLine(offer), 26, FontFace::Text, Ink());
 
-  HouseAdView* view = root->AddBehaviour<HouseAdView>();
   view->rewarded_ = rewardedSeconds > 0;
   view->secondsLeft_ = rewardedSeconds;
   view->onEarned_ = std::move(onEarned);
@@ -123,15 +125,32 @@ void HouseAdView::Update() {
   ShowCountdown();
 }
 
+void HouseAdView::TakeBackKey() {
+  for (AndroidBackButton* key : World::current().FindObjectsOfType<AndroidBackButton>(true)) {
+    if (!key->enabled()) continue;
+    key->set_enabled(false);
+    pageBackKeys_.emplace_back(key);
+  }
+}
+
+void HouseAdView::GiveBackKey() {
+  for (const Ref<AndroidBackButton>& key : pageBackKeys_)
+    if (key && !key->sceneObject()->destroying()) key->set_enabled(true);
+  pageBackKeys_.clear();
+}
+
 void HouseAdView::Close() {
   if (closed_) return;
   closed_ = true;
   Time::set_timeScale(gameTimeScale_);
+  GiveBackKey();
   sceneObject()->Destroy();
   if (onClosed_) onClosed_();
 }
 
 void HouseAdView::OnDestroy() {
   // Taken down without a close (the advertisement destroyed, or the game ending): time goes on.
-  if (!closed_) Time::set_timeScale(gameTimeScale_);
+  if (closed_) return;
+  Time::set_timeScale(gameTimeScale_);
+  GiveBackKey();
 }
