@@ -1,10 +1,11 @@
 // The rating prompt, the new-version notice and the interstitials switch, in the pages' look.
 #include "content/service_pages.hpp"
 
+#include <memory>
+
 #include "content/page_kit.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/settings_store.hpp"
-#include "platform/ui/button.hpp"
 #include "platform/world.hpp"
 #include "presentation/c_panel.hpp"
 #include "presentation/ui_assistant.hpp"
@@ -39,9 +40,9 @@ CPanel* BuildRateIt(SceneObject* canvas) {
        FontFace::Text, Ink());
   BigButton("RateItButton", p.body, "button_green.svg", "Rate it", {0, -40}, {280, 80},
             Answer(&ServiceAssistant::RateIt), "icon_check.svg");
-  BigButton("LaterButton", p.body, "button_blue.svg", "Later", {-74, -132}, {140, 68},
+  BigButton("LaterButton", p.body, "button_blue.svg", "Later", {-90, -132}, {168, 64},
             Answer(&ServiceAssistant::Later));
-  BigButton("NoThanksButton", p.body, "button_orange.svg", "No, thanks", {74, -132}, {140, 68},
+  BigButton("NoThanksButton", p.body, "button_orange.svg", "No thanks", {90, -132}, {168, 64},
             Answer(&ServiceAssistant::NoThanks));
   CloseButton(p.panel->sceneObject(), Answer(&ServiceAssistant::Later));
   return p.panel;
@@ -65,12 +66,16 @@ CPanel* BuildNewVersion(SceneObject* canvas) {
 }
 
 SceneObject* InterstitialsSwitch(SceneObject* parent, float y) {
-  SceneObject* o = BigButton("InterstitialsButton", parent, "button_blue.svg", SwitchCaption(), {0, y}, {330, 60}, {});
-  Ref<UIText> caption(o->FindChild("Caption")->GetBehaviour<UIText>());
-  o->GetBehaviour<Button>()->onClick.AddListener([caption] {
-    ServiceSettings::SetInterstitialsOn(!ServiceSettings::InterstitialsOn());
-    if (SettingsStore* store = World::current().settings()) store->Save();
-    if (caption) caption->text = SwitchCaption();
-  });
+  // The caption is made with the button, after its click action.
+  auto caption = std::make_shared<Ref<UIText>>();
+  SceneObject* o =
+      BigButton("InterstitialsButton", parent, "button_blue.svg", SwitchCaption(), {0, y}, {320, 60}, [caption] {
+        ServiceSettings::SetInterstitialsOn(!ServiceSettings::InterstitialsOn());
+        if (SettingsStore* store = World::current().settings()) store->Save();
+        if (*caption) (*caption)->text = SwitchCaption();
+      });
+  UIText* text = o->FindChild("Caption")->GetBehaviour<UIText>();
+  text->fontSize = 20;  // a setting, quieter than the popup's actions
+  *caption = text;
   return o;
 }

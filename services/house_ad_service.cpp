@@ -1,6 +1,8 @@
 // House advertisements: loaded at once (or failing, by a setting), shown as a HouseAdView.
 #include "services/house_ad_service.hpp"
 
+#include <type_traits>
+
 #include "platform/scene_object.hpp"
 #include "services/house_ad_view.hpp"
 #include "services/service_settings.hpp"
@@ -56,7 +58,12 @@ class HouseAd : public Base {
   }
 
  private:
-  void Earned();
+  void Earned() {
+    if constexpr (std::is_same_v<Base, RewardedAd>)
+      this->Deliver([](Advertisement& ad) {
+        static_cast<RewardedAd&>(ad).OnUserEarnedReward.Fire(&ad, {"Reward", 1});
+      });
+  }
   void Closed() {
     state_ = AdState::Used;
     this->Raise(&Advertisement::OnAdClosed);
@@ -67,14 +74,6 @@ class HouseAd : public Base {
   float rewardedSeconds_;
   Ref<HouseAdView> view_;
 };
-
-template <>
-void HouseAd<RewardedAd>::Earned() {
-  Deliver([](Advertisement& ad) { static_cast<RewardedAd&>(ad).OnUserEarnedReward.Fire(&ad, {"Reward", 1}); });
-}
-
-template <>
-void HouseAd<InterstitialAd>::Earned() {}
 
 }  // namespace
 

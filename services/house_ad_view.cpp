@@ -10,6 +10,7 @@
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/ui_image.hpp"
 #include "platform/world.hpp"
+#include "presentation/android_back_button.hpp"
 #include "presentation/c_panel.hpp"
 #include "progress/profile_assistant.hpp"
 
@@ -26,11 +27,13 @@ struct OfferArt {
   const char* line;
 };
 
-// The furthest level the player has not reached yet, for the levels offer.
+// A level a few steps beyond the furthest one reached, for the levels offer; 0 when there is none.
 int LevelAhead() {
   ProfileAssistant* profile = ProfileAssistant::main();
-  const int next = (profile && profile->local_profile ? profile->local_profile->current_level : 1) + 1;
-  return Level::all().count(next) ? next : 0;
+  const int reached = profile && profile->local_profile ? profile->local_profile->current_level : 1;
+  for (int ahead = reached + 5; ahead > reached; --ahead)
+    if (Level::all().count(ahead)) return ahead;
+  return 0;
 }
 
 OfferArt Art(HouseAdView::Offer offer) {
@@ -56,17 +59,18 @@ HouseAdView* HouseAdView::Open(Offer offer, float rewardedSeconds, std::function
                                std::function<void()> onClosed) {
   World::AwakeBatch batch;
   SceneObject* root = SceneObject::Create("HouseAd");
+  HouseAdView* view = root->AddBehaviour<HouseAdView>();
+  view->TakeBackKey();
   root->AddBehaviour<Canvas>()->sortingOrder = kCanvasOrder;
   SceneObject* shade = Fill("Shade", root);
   Image(shade, "", kShade);  // takes every tap meant for the pages below
 
   const OfferArt art = Art(offer);
-  Popup card = MakePopup("Card", root, art.title, {440, 560});
-  Text(Element("Tag", card.body, {0, 0}, {64, 26}, {96, 24}), "Ad", 18, FontFace::Text, Ink());
-  Image(Element("Picture", card.body, {0.5f, 0.5f}, {0, 100}, {220, 220}), art.picture);
-  Text(Element("Line", card.body, {0.5f, 0.5f}, {0, -48}, {360, 64}), OfferLine(offer), 26, FontFace::Text, Ink());
+  Popup card = MakePopup("Card", root, art.title, {440, 470});
+  Text(Element("Tag", card.body, {0, 0}, {52, 32}, {48, 22}), "Ad", 18, FontFace::Text, Ink());
+  Image(Element("Picture", card.body, {0.5f, 0.5f}, {0, 92}, {180, 180}), art.picture);
+  Text(Element("Line", card.body, {0.5f, 0.5f}, {0, -36}, {360, 64}), OfferLine(offer), 26, FontFace::Text, Ink());
 
-  HouseAdView* view = root->AddBehaviour<HouseAdView>();
   view->rewarded_ = rewardedSeconds > 0;
   view->secondsLeft_ = rewardedSeconds;
   view->onEarned_ = std::move(onEarned);
@@ -77,15 +81,15 @@ HouseAdView* HouseAdView::Open(Offer offer, float rewardedSeconds, std::function
   };
   CloseButton(card.panel->sceneObject(), close);
   if (view->rewarded_) {
-    SceneObject* disc = Element("Countdown", card.body, {0.5f, 0.5f}, {0, -150}, {96, 96});
+    SceneObject* disc = Element("Countdown", card.body, {0.5f, 0.5f}, {0, -146}, {84, 84});
     Image(disc, "button_round_blue.svg");
     view->countdown_ =
-        Text(Element("Seconds", disc, {0.5f, 0.5f}, {0, 4}, {60, 52}), "", 44, FontFace::Display, Color::White());
+        Text(Element("Seconds", disc, {0.5f, 0.5f}, {0, 4}, {54, 46}), "", 40, FontFace::Display, Color::White());
     view->caption_ =
-        Text(Element("Caption", card.body, {0.5f, 0.5f}, {0, -94}, {360, 30}), "", 22, FontFace::Text, Ink());
+        Text(Element("Caption", card.body, {0.5f, 0.5f}, {0, -86}, {360, 28}), "", 22, FontFace::Text, Ink());
     view->ShowCountdown();
   } else {
-    BigButton("OkButton", card.body, "button_green.svg", "Play on", {0, -150}, {240, 84}, close, "icon_play.svg");
+    BigButton("OkButton", card.body, "button_green.svg", "Play on", {0, -140}, {240, 84}, close, "icon_play.svg");
   }
   view->gameTimeScale_ = Time::timeScale();
   view->HoldGameTime();
@@ -121,15 +125,32 @@ void HouseAdView::Update() {
   ShowCountdown();
 }
 
+void HouseAdView::TakeBackKey() {
+  for (AndroidBackButton* key : World::current().FindObjectsOfType<AndroidBackButton>(true)) {
+    if (!key->enabled()) continue;
+    key->set_enabled(false);
+    pageBackKeys_.emplace_back(key);
+  }
+}
+
+void HouseAdView::GiveBackKey() {
+  for (const Ref<AndroidBackButton>& key : pageBackKeys_)
+    if (key && !key->sceneObject()->destroying()) key->set_enabled(true);
+  pageBackKeys_.clear();
+}
+
 void HouseAdView::Close() {
   if (closed_) return;
   closed_ = true;
   Time::set_timeScale(gameTimeScale_);
+  GiveBackKey();
   sceneObject()->Destroy();
   if (onClosed_) onClosed_();
 }
 
 void HouseAdView::OnDestroy() {
   // Taken down without a close (the advertisement destroyed, or the game ending): time goes on.
-  if (!closed_) Time::set_timeScale(gameTimeScale_);
+  if (closed_) return;
+  Time::set_timeScale(gameTimeScale_);
+  GiveBackKey();
 }

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "platform/behaviour.hpp"
 
+class AndroidBackButton;
 class UIText;
 
 class HouseAdView : public Behaviour {
@@ -28,6 +30,9 @@ class HouseAdView : public Behaviour {
  private:
   void HoldGameTime();
   void ShowCountdown();
+  // The back key belongs to the advertisement while it shows, not to the buttons of the pages below.
+  void TakeBackKey();
+  void GiveBackKey();
 
   float secondsLeft_ = 0;
   bool rewarded_ = false;
@@ -37,6 +42,7 @@ class HouseAdView : public Behaviour {
   float gameTimeScale_ = 1;
   std::function<void()> onEarned_;
   std::function<void()> onClosed_;
+  std::vector<Ref<AndroidBackButton>> pageBackKeys_;
   Ref<UIText> countdown_;
   Ref<UIText> caption_;
 };

@@ -129,6 +129,45 @@ TEST_F(Services, WatchingTheOutOfMovesVideoToTheEndAddsThreeMovesAndClosingItEar
   EXPECT_EQ(ads->shownUnits.size(), 3u);
 }
 
+TEST_F(Services, TheOutOfTimeVideoAddsFifteenSeconds) {
+  auto level = OneMoveShort();
+  level->limitation = Limitation::Time;
+  level->duration = 3;
+  auto d = Start(level);
+  ASSERT_TRUE(d->RunUntil([&] { return d->page() == "NoMoreMoves"; }, kLong)) << d->page();
+  d->Step(30);
+  ASSERT_TRUE(d->Click("VideoButton"));
+  d->Step(3);
+  EXPECT_EQ(ads->shownUnits, (std::vector<std::string>{"house-rewarded-time"}));
+  ads->Finish(true);
+  d->Step(3);
+  EXPECT_EQ(SessionAssistant::main()->timeLeft, 15.0f);
+  EXPECT_EQ(d->page(), "Field");
+}
+
+TEST_F(Services, TheLosePopupsVideoGivesTheLifeBackAndARestartShowsTheSecondInterstitial) {
+  auto d = Start(OneMoveShort());
+  RunOutOfMoves(*d);
+  const int lives = ProfileAssistant::main()->local_profile->GetItem("live");
+  ASSERT_TRUE(d->Click("GiveUpButton"));
+  ASSERT_TRUE(d->RunUntilLevelEnds(kLong));
+  d->Step(30);
+  ASSERT_EQ(d->page(), "YouLose");
+  ASSERT_EQ(ProfileAssistant::main()->local_profile->GetItem("live"), lives - 1);
+  ASSERT_TRUE(d->Click("VideoButton"));
+  d->Step(3);
+  ads->Finish(true);
+  d->Step(3);
+  EXPECT_EQ(ProfileAssistant::main()->local_profile->GetItem("live"), lives);
+  EXPECT_EQ(d->page(), "YouLose");
+
+  ASSERT_TRUE(d->Click("RestartButton"));
+  d->Step(3);
+  EXPECT_EQ(ads->shownUnits, (std::vector<std::string>{"house-rewarded-lives", "house-interstitial-2"}));
+  EXPECT_TRUE(d->RunUntil([&] { return d->page() == "LevelSelectedPopup"; }, kLong))
+      << "the level is chosen again behind the advertisement";
+}
+
 TEST_F(Services, AVideoThatFailedToLoadIsGreyedOutShowsNothingAndGrantsNothing) {
   ads->failingUnits = {"*"};
   auto d = Start(OneMoveShort());

@@ -1,15 +1,17 @@
 // The house advertisements drawn in the game: a rewarded one earns its reward only when its
 // countdown has run out, closing early earns nothing, the game stands still behind them, and loads
-// fail when the setting says so.
+// fail when the setting says so; the back key is the advertisement's while it shows.
 #include "services/house_ad_service.hpp"
 
 #include <gtest/gtest.h>
 
+#include "platform/input.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/settings_store.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/ui_text.hpp"
 #include "platform/world.hpp"
+#include "presentation/android_back_button.hpp"
 #include "services/house_ad_view.hpp"
 #include "tests/support/temp_settings.hpp"
 
@@ -110,6 +112,30 @@ TEST_F(HouseAds, AnInterstitialHasNoCountdownAndGivesBackTheTimeScaleOfThePageSh
   EXPECT_EQ(Time::timeScale(), 1.0f);
   Frames(1);
   EXPECT_EQ(events, (std::vector<std::string>{"loaded", "opened", "closed"}));
+}
+
+TEST_F(HouseAds, TheBackKeyClosesTheAdvertisementAndNotThePageBelow) {
+  SceneObject* giveUp = SceneObject::Create("GiveUpButton");
+  int pressed = 0;
+  giveUp->AddBehaviour<Button>()->onClick.AddListener([&] { ++pressed; });
+  giveUp->AddBehaviour<AndroidBackButton>();
+  auto backKey = [this] {
+    Input::state().BeginFrame();
+    Input::state().KeyDown(Key::Escape);
+    Frames(1);
+    Input::state().BeginFrame();
+    Input::state().KeyUp(Key::Escape);
+    Frames(1);
+  };
+  auto ad = LoadedRewarded();
+  ad->Show();
+  Frames(1);
+  backKey();
+  EXPECT_EQ(pressed, 0);
+  EXPECT_EQ(View(), nullptr);
+  EXPECT_EQ(events, (std::vector<std::string>{"loaded", "opened", "closed"}));
+  backKey();
+  EXPECT_EQ(pressed, 1) << "the page has its back key again";
 }
 
 TEST_F(HouseAds, LoadsFailWhenTheSettingSaysSo) {
