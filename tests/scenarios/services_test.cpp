@@ -161,7 +161,7 @@ TEST_F(Services, TheLosePopupsVideoGivesTheLifeBackAndARestartShowsTheSecondInte
   EXPECT_EQ(ProfileAssistant::main()->local_profile->GetItem("live"), lives);
   EXPECT_EQ(d->page(), "YouLose");
 
-  ASSERT_TRUE(d->Click("RestartButton"));
+  ASSERT_TRUE(d->Click("RetryButton"));
   d->Step(3);
   EXPECT_EQ(ads->shownUnits, (std::vector<std::string>{"house-rewarded-lives", "house-interstitial-2"}));
   EXPECT_TRUE(d->RunUntil([&] { return d->page() == "LevelSelectedPopup"; }, kLong))
