@@ -399,7 +399,7 @@ CPanel* BuildField(SceneObject* canvas, const Clips& clips) {
         {{0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {40, -52}, {200, 50}});
 
   SceneObject* moves = Box("LimitBox", bar);
-  Place(moves, {{1, 1}, {1, 1}, {1, 1}, {-8, -8}, {150, 56}}, {{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -100}, {300, 84}});
+  Place(moves, {{1, 1}, {1, 1}, {1, 1}, {-8, -8}, {150, 54}}, {{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -100}, {300, 84}});
   SceneObject* movesMask = Fill("Moves", moves);
   movesMask->AddBehaviour<LimitationMask>()->visibleMask = {Limitation::Moves};
   SceneObject* movesContent = Fill("Content", movesMask);
@@ -414,9 +414,9 @@ CPanel* BuildField(SceneObject* canvas, const Clips& clips) {
         FontFace::Display, kInk, 0.1f);
 
   SceneObject* score = Box("ScoreBox", bar);
-  Place(score, {{0, 0}, {0, 0}, {0, 0}, {8, 8}, {290, 78}}, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10}, {300, 120}});
-  SceneObject* counter = Element("Score", score, {0.5f, 1}, {0, -18}, {240, 28});
-  Text(counter, "0", 28, FontFace::Display);
+  Place(score, {{0, 0}, {0, 0}, {0, 0}, {8, 8}, {290, 76}}, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10}, {300, 120}});
+  SceneObject* counter = Element("Score", score, {0.5f, 1}, {0, -18}, {240, 26});
+  Text(counter, "0", 26, FontFace::Display);
   counter->AddBehaviour<ScoreCounter>();
 
   SceneObject* track = Element("ScoreBar", score, {0.5f, 0}, {0, 17}, {246, 24});
@@ -432,7 +432,7 @@ CPanel* BuildField(SceneObject* canvas, const Clips& clips) {
     SceneObject* notch = Element("Notch" + std::to_string(i + 1), track, {0, 0.5f}, {}, {12, 28}, {0, 0.5f});
     Image(notch, "score_bar_notch.svg");
     notch->AddBehaviour<ScoreBarNotch>()->star = StarType(i);
-    SceneObject* socket = Element("Socket", notch, {0.5f, 1}, {0, 5}, {22, 22});
+    SceneObject* socket = Element("Socket", notch, {0.5f, 1}, {0, 1}, {22, 22});
     Image(socket, "star_empty.svg");
     SceneObject* star = Element("Star", socket, {0.5f, 0.5f}, {}, {22, 22});
     Image(star, "star_full.svg");
@@ -444,7 +444,7 @@ CPanel* BuildField(SceneObject* canvas, const Clips& clips) {
   }
 
   SceneObject* goal = Box("TargetBox", bar);
-  Place(goal, {{1, 0}, {1, 0}, {1, 0}, {-8, 8}, {210, 78}}, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 12}, {300, 150}});
+  Place(goal, {{1, 0}, {1, 0}, {1, 0}, {-8, 8}, {210, 76}}, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 12}, {300, 150}});
   Label(Element("GoalName", goal, {0.5f, 1}, {0, -15}, {180, 22}), "{0}", {"TargetModeName"}, 18, FontFace::Text);
   GoalCounter(goal, "ScoreGoal", FieldTarget::None, "star_full.svg", "{0}", {"FirstStarScore"});
   GoalCounter(goal, "JellyGoal", FieldTarget::Jelly, "jelly_1.svg", "{0}/{1}", {"JellyCount", "JellyCountTotal"});
@@ -459,7 +459,7 @@ CPanel* BuildField(SceneObject* canvas, const Clips& clips) {
 CPanel* BuildFieldControls(SceneObject* canvas) {
   CPanel* panel = FullPanel("FieldControls", canvas, Color::Clear());
   SceneObject* pause = RoundButton("PauseButton", panel->sceneObject(), "button_round_blue.svg", "icon_pause.svg",
-                                   {0, 1}, {46, -42}, 58, [] { Show("Pause"); });
+                                   {0, 1}, {46, -40}, 56, [] { Show("Pause"); });
   BackKey(pause);
   return panel;
 }
