@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -234,27 +235,32 @@ TEST_P(Pages, NothingOnTheLevelDisplayOverlapsOrLeavesItsBox) {
 TEST_P(Pages, ButtonCaptionsKeepClearOfTheirIconAndEnds) {
   auto [w, h] = GetParam();
   Build(w, h);
-  int captions = 0;
-  for (const std::string& page : PageNames()) {
-    ui->ShowPage(page, true);
-    Frames(2);
-    for (Button* b : canvas->GetBehavioursInChildren<Button>()) {
-      SceneObject* caption = b->sceneObject()->FindChild("Caption");
-      if (caption == nullptr) continue;
-      ++captions;
-      SCOPED_TRACE(page + ": " + b->sceneObject()->name());
+  std::set<std::string> seen;
+  // The limit decides which of the extra-moves and extra-time buttons shows.
+  for (Limitation limit : {Limitation::Moves, Limitation::Time}) {
+    LevelProfile::main()->limitation = limit;
+    for (const std::string& page : PageNames()) {
+      ui->ShowPage(page, true);
+      Frames(2);
+      for (Button* b : canvas->GetBehavioursInChildren<Button>()) {
+        SceneObject* caption = b->sceneObject()->FindChild("Caption");
+        if (caption == nullptr) continue;
+        seen.insert(b->sceneObject()->name());
+        SCOPED_TRACE(page + ": " + b->sceneObject()->name());
       Rect button = RectTransform::Of(b->sceneObject())->screenRect();
       Rect text = RectTransform::Of(caption)->screenRect();
-      // The ends of a button are rounded: a caption that reaches into them touches the rim.
-      float end = button.height * 0.25f;
-      EXPECT_LE(text.x + text.width, button.x + button.width - end) << Describe(text) << Describe(button);
-      EXPECT_GE(text.x, button.x + end) << Describe(text) << Describe(button);
-      if (SceneObject* icon = b->sceneObject()->FindChild("Icon")) {
-        EXPECT_FALSE(Overlap(RectTransform::Of(icon)->screenRect(), text));
+        // The ends of a button are rounded: a caption that reaches into them touches the rim.
+        float end = button.height * 0.25f;
+        EXPECT_LE(text.x + text.width, button.x + button.width - end) << Describe(text) << Describe(button);
+        EXPECT_GE(text.x, button.x + end) << Describe(text) << Describe(button);
+        if (SceneObject* icon = b->sceneObject()->FindChild("Icon")) {
+          EXPECT_FALSE(Overlap(RectTransform::Of(icon)->screenRect(), text));
+        }
       }
     }
   }
-  EXPECT_GE(captions, 8);
+  for (const char* name : {"ExtraMovesButton", "ExtraTimeButton", "RetryButton", "NextButton", "PlayButton"})
+    EXPECT_TRUE(seen.count(name)) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Pages,
