@@ -19,12 +19,12 @@
 #include "content/sound_test.hpp"
 #include "platform/audio.hpp"
 #include "platform/builtin_bindings.hpp"
-#include "platform/scene_renderer.hpp"
-#include "platform/ui/ui_system.hpp"
 #include "platform/log.hpp"
+#include "platform/scene_renderer.hpp"
 #include "platform/sdl_app.hpp"
 #include "platform/settings_store.hpp"
 #include "platform/system.hpp"
+#include "platform/ui/ui_system.hpp"
 #include "platform/world.hpp"
 
 namespace {

@@ -377,8 +377,7 @@ void BuildColorBar(SceneObject* parent) {
     SceneObject* item = SceneObject::Create(std::string("ColorTargetIcon") + Chip::chipTypes()[size_t(i)], barObject);
     RectTransform::Of(item);
     Image(Element("Chip", item, {0, 0.5f}, {11, 0}, {23, 23}), kSprites[i]);
-    UIText* counter =
-        Text(Element("Count", item, {1, 0.5f}, {0, 0}, {32, 23}, {1, 0.5f}), "0", 21, FontFace::Display);
+    UIText* counter = Text(Element("Count", item, {1, 0.5f}, {0, 0}, {32, 23}, {1, 0.5f}), "0", 21, FontFace::Display);
     counter->alignment = TextAlign::Left;
     bar->items[size_t(i)] = item;
     bar->counters[size_t(i)] = counter;
@@ -414,7 +413,8 @@ CPanel* BuildField(SceneObject* canvas, const Clips& clips) {
         FontFace::Display, kInk, 0.1f);
 
   SceneObject* score = Box("ScoreBox", bar);
-  Place(score, {{0, 0}, {0, 0}, {0, 0}, {8, 8}, {290, 76}}, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10}, {300, 120}});
+  Place(score, {{0, 0}, {0, 0}, {0, 0}, {8, 8}, {290, 76}},
+        {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10}, {300, 120}});
   SceneObject* counter = Element("Score", score, {0.5f, 1}, {0, -18}, {240, 26});
   Text(counter, "0", 26, FontFace::Display);
   counter->AddBehaviour<ScoreCounter>();
@@ -467,8 +467,7 @@ CPanel* BuildFieldControls(SceneObject* canvas) {
 // --- the popups ---
 
 void EndButtons(SceneObject* body, const PageCalls& calls, bool next) {
-  RoundButton("HomeButton", body, "button_round_blue.svg", "icon_home.svg", {0.5f, 0}, {-150, 70}, 84,
-              calls.Quit);
+  RoundButton("HomeButton", body, "button_round_blue.svg", "icon_home.svg", {0.5f, 0}, {-150, 70}, 84, calls.Quit);
   // A won level offers to play it again beside going on; a lost one has only the one way back in.
   if (next) {
     RoundButton("RestartButton", body, "button_round_orange.svg", "icon_restart.svg", {0.5f, 0}, {-56, 70}, 84,
@@ -518,17 +517,17 @@ CPanel* BuildNoMoreMoves(SceneObject* canvas, const PageCalls& calls, const Clip
   SceneObject* extra = Fill("Extra", p.body);
   SceneObject* movesMask = Fill("Moves", extra);
   movesMask->AddBehaviour<LimitationMask>()->visibleMask = {Limitation::Moves};
-  BigButton("ExtraMovesButton", movesMask, "button_green.svg", "+5 moves", {0, 40}, {300, 84},
-            calls.AddExtraMoves, "icon_moves.svg");
+  BigButton("ExtraMovesButton", movesMask, "button_green.svg", "+5 moves", {0, 40}, {300, 84}, calls.AddExtraMoves,
+            "icon_moves.svg");
   SceneObject* timeMask = Fill("Time", extra);
   timeMask->AddBehaviour<LimitationMask>()->visibleMask = {Limitation::Time};
-  BigButton("ExtraTimeButton", timeMask, "button_green.svg", "+15 seconds", {0, 40}, {300, 84},
-            calls.AddExtraTime, "icon_time.svg");
+  BigButton("ExtraTimeButton", timeMask, "button_green.svg", "+15 seconds", {0, 40}, {300, 84}, calls.AddExtraTime,
+            "icon_time.svg");
   if (calls.ShowRewardedAd)
-    BigButton("VideoButton", p.body, "button_blue.svg", "Watch a video", {0, -52}, {300, 84},
-              calls.ShowRewardedAd, "icon_video.svg");
-  SceneObject* giveUp = BigButton("GiveUpButton", p.body, "button_orange.svg", "Give up", {0, -136}, {220, 76},
-                                  calls.Continue);
+    BigButton("VideoButton", p.body, "button_blue.svg", "Watch a video", {0, -52}, {300, 84}, calls.ShowRewardedAd,
+              "icon_video.svg");
+  SceneObject* giveUp =
+      BigButton("GiveUpButton", p.body, "button_orange.svg", "Give up", {0, -136}, {220, 76}, calls.Continue);
   BackKey(giveUp);
   return p.panel;
 }
@@ -543,8 +542,7 @@ CPanel* BuildPause(SceneObject* canvas, const PageCalls& calls, const Clips& cli
   BackKey(resume);
   RoundButton("RestartButton", p.body, "button_round_orange.svg", "icon_restart.svg", {0.5f, 0.5f}, {-110, -40}, 88,
               calls.RestartLevel);
-  RoundButton("HomeButton", p.body, "button_round_blue.svg", "icon_home.svg", {0.5f, 0.5f}, {0, -40}, 88,
-              calls.Quit);
+  RoundButton("HomeButton", p.body, "button_round_blue.svg", "icon_home.svg", {0.5f, 0.5f}, {0, -40}, 88, calls.Quit);
   SceneObject* mute = RoundButton("MuteButton", p.body, "button_round.svg", "icon_sound_on.svg", {0.5f, 0.5f},
                                   {110, -40}, 88, ToggleMute);
   MuteIcon* icon = mute->FindChild("Icon")->AddBehaviour<MuteIcon>();
@@ -564,8 +562,8 @@ CPanel* BuildLevelSelected(SceneObject* canvas, const PageCalls& calls, const Cl
   goal->AddBehaviour<TargetDescriptionDisplay>();
   Label(Element("Best", p.body, {0.5f, 0.5f}, {0, -46}, {300, 34}), "Best score: {0}", {"BestScore"}, 24,
         FontFace::Text);
-  SceneObject* play = BigButton("PlayButton", p.body, "button_green.svg", "Play", {0, -140}, {260, 92}, {},
-                                "icon_play.svg");
+  SceneObject* play =
+      BigButton("PlayButton", p.body, "button_green.svg", "Play", {0, -140}, {260, 92}, {}, "icon_play.svg");
   play->AddBehaviour<StarLevelButton>()->startLevel = calls.StartLevel;
   SceneObject* close = RoundButton("CloseButton", p.panel->sceneObject(), "button_round_orange.svg",
                                    "icon_close.svg", {1, 1}, {-6, 2}, 68, [] { Show("LevelList"); });

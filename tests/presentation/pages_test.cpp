@@ -217,11 +217,14 @@ TEST_P(Pages, NothingOnTheLevelDisplayOverlapsOrLeavesItsBox) {
   Rect name = At(field, "TopBar/TargetBox/GoalName");
   std::vector<Rect> colours;
   for (const char* colour : {"Red", "Green", "Blue", "Yellow", "Purple", "Orange"}) {
-    SceneObject* item = field->FindChild("TopBar")->FindChild("TargetBox")->FindChild("ColorTargetBar")->FindChild(
-        std::string("ColorTargetIcon") + colour);
+    SceneObject* item = field->FindChild("TopBar")
+                            ->FindChild("TargetBox")
+                            ->FindChild("ColorTargetBar")
+                            ->FindChild(std::string("ColorTargetIcon") + colour);
     ASSERT_NE(item, nullptr) << colour;
     if (!item->activeSelf()) continue;
-    for (const char* part : {"Chip", "Count"}) colours.push_back(RectTransform::Of(item->FindChild(part))->screenRect());
+    for (const char* part : {"Chip", "Count"})
+      colours.push_back(RectTransform::Of(item->FindChild(part))->screenRect());
   }
   ASSERT_EQ(colours.size(), 10u);
   for (size_t i = 0; i < colours.size(); ++i) {
@@ -247,8 +250,8 @@ TEST_P(Pages, ButtonCaptionsKeepClearOfTheirIconAndEnds) {
         if (caption == nullptr) continue;
         seen.insert(b->sceneObject()->name());
         SCOPED_TRACE(page + ": " + b->sceneObject()->name());
-      Rect button = RectTransform::Of(b->sceneObject())->screenRect();
-      Rect text = RectTransform::Of(caption)->screenRect();
+        Rect button = RectTransform::Of(b->sceneObject())->screenRect();
+        Rect text = RectTransform::Of(caption)->screenRect();
         // The ends of a button are rounded: a caption that reaches into them touches the rim.
         float end = button.height * 0.25f;
         EXPECT_LE(text.x + text.width, button.x + button.width - end) << Describe(text) << Describe(button);

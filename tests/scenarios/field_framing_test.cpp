@@ -61,9 +61,9 @@ TEST_P(FieldFraming, NoShippedLevelRunsUnderTheTopBar) {
       if (o != nullptr && o->name() == "TopBar" && o->activeInHierarchy()) bar = o;
     ASSERT_NE(bar, nullptr);
     Rect display = RectTransform::Of(bar)->screenRect();
-    EXPECT_FALSE(Overlap(field, display)) << "field (" << field.x << ", " << field.y << " " << field.width << " x "
-                                          << field.height << "), top bar (" << display.x << ", " << display.y << " "
-                                          << display.width << " x " << display.height << ")";
+    EXPECT_FALSE(Overlap(field, display))
+        << "field (" << field.x << ", " << field.y << " " << field.width << " x " << field.height << "), top bar ("
+        << display.x << ", " << display.y << " " << display.width << " x " << display.height << ")";
     EXPECT_GE(field.x, 0);
     EXPECT_GE(field.y, 0);
     EXPECT_LE(field.x + field.width, float(w));
