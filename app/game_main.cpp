@@ -27,6 +27,7 @@
 #include "platform/settings_store.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "platform/system.hpp"
+#include "platform/ui/ui_system.hpp"
 #include "platform/world.hpp"
 #include "platform/write_file.hpp"
 

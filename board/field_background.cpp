@@ -8,10 +8,10 @@
 
 #include "platform/scene_object.hpp"
 #include "platform/screen.hpp"
+#include "platform/system.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/ui_image.hpp"
 #include "platform/world.hpp"
-#include "platform/system.hpp"
 #include "presentation/ui_assistant.hpp"
 
 namespace {

@@ -47,7 +47,9 @@ SceneObject* SlotEmpty() {
   SceneObject* o = SceneObject::Create("SlotEmpty");
   auto* tile = o->AddBehaviour<SpriteRenderer>();
   tile->sprite = "slot_tile.svg";
-  tile->size = {cell, cell};
+  // A hair wider than the cell: neighbouring tiles overlap at their smoothed edges instead of
+  // leaving a line of the backdrop between them.
+  tile->size = {cell * 1.02f, cell * 1.02f};
   tile->sortingLayerName = "Slots";
   auto* collider = o->AddBehaviour<BoxCollider2D>();
   collider->size = {cell, cell};

@@ -385,8 +385,7 @@ void BuildColorBar(SceneObject* parent) {
     SceneObject* item = SceneObject::Create(std::string("ColorTargetIcon") + Chip::chipTypes()[size_t(i)], barObject);
     RectTransform::Of(item);
     Image(Element("Chip", item, {0, 0.5f}, {11, 0}, {23, 23}), kSprites[i]);
-    UIText* counter =
-        Text(Element("Count", item, {1, 0.5f}, {0, 0}, {32, 23}, {1, 0.5f}), "0", 21, FontFace::Display);
+    UIText* counter = Text(Element("Count", item, {1, 0.5f}, {0, 0}, {32, 23}, {1, 0.5f}), "0", 21, FontFace::Display);
     counter->alignment = TextAlign::Left;
     bar->items[size_t(i)] = item;
     bar->counters[size_t(i)] = counter;
@@ -407,7 +406,7 @@ CPanel* BuildField(SceneObject* canvas, const Clips& clips) {
         {{0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {40, -52}, {200, 50}});
 
   SceneObject* moves = Box("LimitBox", bar);
-  Place(moves, {{1, 1}, {1, 1}, {1, 1}, {-8, -8}, {150, 56}}, {{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -100}, {300, 84}});
+  Place(moves, {{1, 1}, {1, 1}, {1, 1}, {-8, -8}, {150, 54}}, {{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -100}, {300, 84}});
   SceneObject* movesMask = Fill("Moves", moves);
   movesMask->AddBehaviour<LimitationMask>()->visibleMask = {Limitation::Moves};
   SceneObject* movesContent = Fill("Content", movesMask);
@@ -422,9 +421,10 @@ CPanel* BuildField(SceneObject* canvas, const Clips& clips) {
         FontFace::Display, kInk, 0.1f);
 
   SceneObject* score = Box("ScoreBox", bar);
-  Place(score, {{0, 0}, {0, 0}, {0, 0}, {8, 8}, {290, 78}}, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10}, {300, 120}});
-  SceneObject* counter = Element("Score", score, {0.5f, 1}, {0, -18}, {240, 28});
-  Text(counter, "0", 28, FontFace::Display);
+  Place(score, {{0, 0}, {0, 0}, {0, 0}, {8, 8}, {290, 76}},
+        {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10}, {300, 120}});
+  SceneObject* counter = Element("Score", score, {0.5f, 1}, {0, -18}, {240, 26});
+  Text(counter, "0", 26, FontFace::Display);
   counter->AddBehaviour<ScoreCounter>();
 
   SceneObject* track = Element("ScoreBar", score, {0.5f, 0}, {0, 17}, {246, 24});
@@ -440,7 +440,7 @@ CPanel* BuildField(SceneObject* canvas, const Clips& clips) {
     SceneObject* notch = Element("Notch" + std::to_string(i + 1), track, {0, 0.5f}, {}, {12, 28}, {0, 0.5f});
     Image(notch, "score_bar_notch.svg");
     notch->AddBehaviour<ScoreBarNotch>()->star = StarType(i);
-    SceneObject* socket = Element("Socket", notch, {0.5f, 1}, {0, 5}, {22, 22});
+    SceneObject* socket = Element("Socket", notch, {0.5f, 1}, {0, 1}, {22, 22});
     Image(socket, "star_empty.svg");
     SceneObject* star = Element("Star", socket, {0.5f, 0.5f}, {}, {22, 22});
     Image(star, "star_full.svg");
@@ -452,7 +452,7 @@ CPanel* BuildField(SceneObject* canvas, const Clips& clips) {
   }
 
   SceneObject* goal = Box("TargetBox", bar);
-  Place(goal, {{1, 0}, {1, 0}, {1, 0}, {-8, 8}, {210, 78}}, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 12}, {300, 150}});
+  Place(goal, {{1, 0}, {1, 0}, {1, 0}, {-8, 8}, {210, 76}}, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 12}, {300, 150}});
   Label(Element("GoalName", goal, {0.5f, 1}, {0, -15}, {180, 22}), "{0}", {"TargetModeName"}, 18, FontFace::Text);
   GoalCounter(goal, "ScoreGoal", FieldTarget::None, "star_full.svg", "{0}", {"FirstStarScore"});
   GoalCounter(goal, "JellyGoal", FieldTarget::Jelly, "jelly_1.svg", "{0}/{1}", {"JellyCount", "JellyCountTotal"});
@@ -467,7 +467,7 @@ CPanel* BuildField(SceneObject* canvas, const Clips& clips) {
 CPanel* BuildFieldControls(SceneObject* canvas) {
   CPanel* panel = FullPanel("FieldControls", canvas, Color::Clear());
   SceneObject* pause = RoundButton("PauseButton", panel->sceneObject(), "button_round_blue.svg", "icon_pause.svg",
-                                   {0, 1}, {46, -42}, 58, [] { Show("Pause"); });
+                                   {0, 1}, {46, -40}, 56, [] { Show("Pause"); });
   BackKey(pause);
   return panel;
 }
@@ -485,8 +485,7 @@ void VideoOffer(SceneObject* parent, const PageCalls& calls, const Action& watch
 }
 
 void EndButtons(SceneObject* body, const PageCalls& calls, bool next) {
-  RoundButton("HomeButton", body, "button_round_blue.svg", "icon_home.svg", {0.5f, 0}, {-150, 70}, 84,
-              calls.Quit);
+  RoundButton("HomeButton", body, "button_round_blue.svg", "icon_home.svg", {0.5f, 0}, {-150, 70}, 84, calls.Quit);
   // A won level offers to play it again beside going on; a lost one has only the one way back in.
   if (next) {
     RoundButton("RestartButton", body, "button_round_orange.svg", "icon_restart.svg", {0.5f, 0}, {-56, 70}, 84,
@@ -565,8 +564,7 @@ CPanel* BuildPause(SceneObject* canvas, const PageCalls& calls, const Clips& cli
   BackKey(resume);
   RoundButton("RestartButton", p.body, "button_round_orange.svg", "icon_restart.svg", {0.5f, 0.5f}, {-110, -40}, 88,
               calls.RestartLevel);
-  RoundButton("HomeButton", p.body, "button_round_blue.svg", "icon_home.svg", {0.5f, 0.5f}, {0, -40}, 88,
-              calls.Quit);
+  RoundButton("HomeButton", p.body, "button_round_blue.svg", "icon_home.svg", {0.5f, 0.5f}, {0, -40}, 88, calls.Quit);
   SceneObject* mute = RoundButton("MuteButton", p.body, "button_round.svg", "icon_sound_on.svg", {0.5f, 0.5f},
                                   {110, -40}, 88, ToggleMute);
   MuteIcon* icon = mute->FindChild("Icon")->AddBehaviour<MuteIcon>();
@@ -588,8 +586,8 @@ CPanel* BuildLevelSelected(SceneObject* canvas, const PageCalls& calls, const Cl
   goal->AddBehaviour<TargetDescriptionDisplay>();
   Label(Element("Best", p.body, {0.5f, 0.5f}, {0, -46}, {300, 34}), "Best score: {0}", {"BestScore"}, 24,
         FontFace::Text);
-  SceneObject* play = BigButton("PlayButton", p.body, "button_green.svg", "Play", {0, -140}, {260, 92}, {},
-                                "icon_play.svg");
+  SceneObject* play =
+      BigButton("PlayButton", p.body, "button_green.svg", "Play", {0, -140}, {260, 92}, {}, "icon_play.svg");
   play->AddBehaviour<StarLevelButton>()->startLevel = calls.StartLevel;
   SceneObject* close = RoundButton("CloseButton", p.panel->sceneObject(), "button_round_orange.svg",
                                    "icon_close.svg", {1, 1}, {-6, 2}, 68, [] { Show("LevelList"); });

@@ -222,9 +222,27 @@ void SdlApp::SetPaused(bool paused) {
 void SdlApp::ToggleFullscreen() {
   if (window_ == nullptr) return;
   bool want = !fullscreen_;
-  if (SDL_SetWindowFullscreen(window_, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-    Log::Warning(std::string("could not change full screen: ") + SDL_GetError());
-    return;
+  // Full screen is a borderless window over the whole display. The system's full-screen mode is
+  // carried out by the window manager: without one the window kept its size while SDL reported the
+  // display's, and the game laid itself out for a screen it did not have. A plain resize is done by
+  // the window system itself, and the size the game sees is the one the window really gets.
+  if (want) {
+    SDL_Rect bounds;
+    int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) {
+      Log::Warning(std::string("could not change full screen: ") + SDL_GetError());
+      return;
+    }
+    SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+    SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    SDL_RaiseWindow(window_);
+  } else {
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowedW_, windowedH_);
+    SDL_SetWindowPosition(window_, windowedX_, windowedY_);
   }
   fullscreen_ = want;
   world_.statics<ScreenState>().fullScreen = want;

@@ -132,6 +132,7 @@ class SdlApp {
   bool quit_ = false;
   bool paused_ = false;
   bool fullscreen_ = false;
+  int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;  // the window before full screen
   long frames_ = 0;
   long presents_ = 0;
   uint64_t lastCounter_ = 0;

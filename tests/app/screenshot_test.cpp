@@ -44,8 +44,8 @@ TEST(Executable, AHeadlessRunWithoutADataFolderLeavesTheSavedGameAlone) {
   fs::path png = home / "frame.png";
   std::string env = "XDG_DATA_HOME=" + home.string() + " ";
   // Long enough for the first run to start level 1 and show pages, which saves the profile.
-  int status = std::system((env + M3_BINARY + " --headless --frames 120 --screenshot " + png.string() +
-                            " >/dev/null 2>&1").c_str());
+  int status = std::system(
+      (env + M3_BINARY + " --headless --frames 120 --screenshot " + png.string() + " >/dev/null 2>&1").c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(fs::exists(png));

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -193,7 +193,9 @@ TEST_F(OffscreenTarget, NineSliceLeavesNoSeamsAtFractionalScales) {
     Rect dest;
     float borderScale;
   } cases[] = {
-      {{3.3f, 5.6f, 50.7f, 41.45f}, 1.37f}, {{0.5f, 0.5f, 63, 63}, 0.36f}, {{7.25f, 2.75f, 40.5f, 57.3f}, 2.21f},
+      {{3.3f, 5.6f, 50.7f, 41.45f}, 1.37f},
+      {{0.5f, 0.5f, 63, 63}, 0.36f},
+      {{7.25f, 2.75f, 40.5f, 57.3f}, 2.21f},
       {{1.1f, 9.9f, 61.3f, 30.2f}, 0.83f},
   };
   for (const Case& c : cases) {

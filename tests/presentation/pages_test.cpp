@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,125 @@ TEST_P(Pages, EveryPageShowsItsOwnPanelAndDraws) {
   SDL_FreeSurface(surface);
 }
 
+bool Overlap(Rect a, Rect b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+bool Inside(Rect inner, Rect outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+::testing::Message Describe(Rect r) {
+  return ::testing::Message() << "(" << r.x << ", " << r.y << " " << r.width << " x " << r.height << ")";
+}
+// The screen rectangle of the object at `path` ("TopBar/LimitBox") under `root`.
+Rect At(SceneObject* root, const std::string& path) {
+  SceneObject* o = root;
+  for (size_t start = 0; o != nullptr && start <= path.size();) {
+    size_t end = std::min(path.find('/', start), path.size());
+    o = o->FindChild(path.substr(start, end - start));
+    start = end + 1;
+  }
+  EXPECT_NE(o, nullptr) << path;
+  return o != nullptr ? RectTransform::Of(o)->screenRect() : Rect{};
+}
+
+TEST_P(Pages, NothingOnTheLevelDisplayOverlapsOrLeavesItsBox) {
+  auto [w, h] = GetParam();
+  Build(w, h);
+  session->countOfEachTargetCount = {4, 22, 12, 0, 7, 1};  // five colours: two rows
+  ui->ShowPage("Field", true);
+  Frames(2);
+  SceneObject* field = canvas->FindChild("Field");
+  SceneObject* controls = canvas->FindChild("FieldControls");
+  ASSERT_NE(field, nullptr);
+  ASSERT_NE(controls, nullptr);
+  const Rect screen{0, 0, float(w), float(h)};
+  const Rect bar = At(field, "TopBar");
+  EXPECT_TRUE(Inside(bar, screen)) << Describe(bar);
+
+  std::vector<std::pair<std::string, Rect>> boxes = {{"pause", At(controls, "PauseButton")},
+                                                     {"title", At(field, "TopBar/LevelTitle")},
+                                                     {"limit", At(field, "TopBar/LimitBox")},
+                                                     {"score", At(field, "TopBar/ScoreBox")},
+                                                     {"goal", At(field, "TopBar/TargetBox")}};
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    EXPECT_TRUE(Inside(boxes[i].second, bar)) << boxes[i].first << Describe(boxes[i].second);
+    for (size_t j = i + 1; j < boxes.size(); ++j)
+      EXPECT_FALSE(Overlap(boxes[i].second, boxes[j].second)) << boxes[i].first << " and " << boxes[j].first;
+  }
+
+  // Inside each box, the icon keeps off its number; the score's stars keep off the score.
+  struct Pair {
+    std::string box, a, b;
+  } pairs[] = {
+      {"TopBar/LimitBox", "Moves/Content/Icon", "Moves/Content/Count"},
+      {"TopBar/LimitBox", "Time/Content/Icon", "Time/Content/Count"},
+      {"TopBar/TargetBox", "ScoreGoal/Content/Icon", "ScoreGoal/Content/Count"},
+      {"TopBar/TargetBox", "JellyGoal/Content/Icon", "JellyGoal/Content/Count"},
+      {"TopBar/ScoreBox", "Score", "ScoreBar/Notch1/Socket"},
+      {"TopBar/ScoreBox", "Score", "ScoreBar/Notch2/Socket"},
+  };
+  for (const Pair& p : pairs) {
+    SCOPED_TRACE(p.box + ": " + p.a + " and " + p.b);
+    Rect box = At(field, p.box), a = At(field, p.box + "/" + p.a), b = At(field, p.box + "/" + p.b);
+    EXPECT_FALSE(Overlap(a, b)) << Describe(a) << Describe(b);
+    EXPECT_TRUE(Inside(a, box) && Inside(b, box)) << Describe(box);
+  }
+
+  // The colours still to collect: inside the goal box, clear of its name and of each other.
+  Rect goal = At(field, "TopBar/TargetBox");
+  Rect name = At(field, "TopBar/TargetBox/GoalName");
+  std::vector<Rect> colours;
+  for (const char* colour : {"Red", "Green", "Blue", "Yellow", "Purple", "Orange"}) {
+    SceneObject* item = field->FindChild("TopBar")
+                            ->FindChild("TargetBox")
+                            ->FindChild("ColorTargetBar")
+                            ->FindChild(std::string("ColorTargetIcon") + colour);
+    ASSERT_NE(item, nullptr) << colour;
+    if (!item->activeSelf()) continue;
+    for (const char* part : {"Chip", "Count"})
+      colours.push_back(RectTransform::Of(item->FindChild(part))->screenRect());
+  }
+  ASSERT_EQ(colours.size(), 10u);
+  for (size_t i = 0; i < colours.size(); ++i) {
+    EXPECT_TRUE(Inside(colours[i], goal)) << Describe(colours[i]);
+    EXPECT_FALSE(Overlap(colours[i], name)) << Describe(colours[i]);
+    for (size_t j = i + 1; j < colours.size(); ++j)
+      EXPECT_FALSE(Overlap(colours[i], colours[j])) << Describe(colours[i]) << Describe(colours[j]);
+  }
+}
+
+TEST_P(Pages, ButtonCaptionsKeepClearOfTheirIconAndEnds) {
+  auto [w, h] = GetParam();
+  Build(w, h);
+  std::set<std::string> seen;
+  // The limit decides which of the extra-moves and extra-time buttons shows.
+  for (Limitation limit : {Limitation::Moves, Limitation::Time}) {
+    LevelProfile::main()->limitation = limit;
+    for (const std::string& page : PageNames()) {
+      ui->ShowPage(page, true);
+      Frames(2);
+      for (Button* b : canvas->GetBehavioursInChildren<Button>()) {
+        SceneObject* caption = b->sceneObject()->FindChild("Caption");
+        if (caption == nullptr) continue;
+        seen.insert(b->sceneObject()->name());
+        SCOPED_TRACE(page + ": " + b->sceneObject()->name());
+        Rect button = RectTransform::Of(b->sceneObject())->screenRect();
+        Rect text = RectTransform::Of(caption)->screenRect();
+        // The ends of a button are rounded: a caption that reaches into them touches the rim.
+        float end = button.height * 0.25f;
+        EXPECT_LE(text.x + text.width, button.x + button.width - end) << Describe(text) << Describe(button);
+        EXPECT_GE(text.x, button.x + end) << Describe(text) << Describe(button);
+        if (SceneObject* icon = b->sceneObject()->FindChild("Icon")) {
+          EXPECT_FALSE(Overlap(RectTransform::Of(icon)->screenRect(), text));
+        }
+      }
+    }
+  }
+  for (const char* name : {"ExtraMovesButton", "ExtraTimeButton", "RetryButton", "NextButton", "PlayButton"})
+    EXPECT_TRUE(seen.count(name)) << name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, Pages,
                          ::testing::Values(std::pair{540, 960}, std::pair{720, 1280}, std::pair{1080, 2340},
                                            std::pair{1920, 1080}));
@@ -160,6 +280,13 @@ TEST_F(Pages, ButtonsCallTheGameAndTheBackKeyLeavesPopups) {
   EXPECT_EQ(called["PlayNextLevel"], 1);
   EXPECT_EQ(called["Quit"], 1);
   EXPECT_EQ(called["RestartLevel"], 1);
+
+  // The lose page offers one way to play again.
+  ui->ShowPage("YouLose", true);
+  Frames(2);
+  for (Button* b : canvas->FindChild("YouLose")->GetBehavioursInChildren<Button>()) b->Click();
+  EXPECT_EQ(called["RestartLevel"], 2);
+  EXPECT_EQ(called["Quit"], 2);
 
   ui->ShowPage("NoMoreMoves", true);
   Frames(2);
