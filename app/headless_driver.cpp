@@ -99,6 +99,7 @@ HeadlessDriver::HeadlessDriver(DriverOptions options) : options_(std::move(optio
     return;
   }
   Step(1);  // every controller wakes and starts; the level list shows
+  if (options_.startOnMap) return;
   LevelProfile::main() = chosen->second;
   FieldAssistant::main()->StartLevel();
 }
@@ -110,6 +111,14 @@ HeadlessDriver::~HeadlessDriver() {
     std::error_code ec;
     std::filesystem::remove_all(options_.dataDir, ec);
   }
+}
+
+void HeadlessDriver::Wheel(float notches) {
+  Queue(0, [this, notches] { app_->InjectWheel({0, notches}); });
+}
+
+void HeadlessDriver::AdvanceClock(std::chrono::duration<double> by) {
+  if (auto* clock = dynamic_cast<ManualClock*>(&world_->clock())) clock->Advance(by);
 }
 
 void HeadlessDriver::Queue(long inFrames, std::function<void()> push) {
@@ -291,6 +300,7 @@ nlohmann::json HeadlessDriver::RunScript(const nlohmann::json& script, std::stri
     options.level = script.value("level", 1);
     options.levelFile = script.value("levelFile", std::string());
     options.seed = script.value("seed", uint64_t(1));
+    options.startOnMap = script.value("map", false);
     if (script.contains("size")) {
       options.width = script["size"].at(0).get<int>();
       options.height = script["size"].at(1).get<int>();
@@ -311,6 +321,8 @@ nlohmann::json HeadlessDriver::RunScript(const nlohmann::json& script, std::stri
     try {
       if (step.contains("frames")) {
         driver.Step(step["frames"].get<long>());
+      } else if (step.contains("clock")) {
+        driver.AdvanceClock(std::chrono::duration<double>(step["clock"].get<double>()));
       } else if (step.contains("until")) {
         const std::string until = step["until"].get<std::string>();
         const long max = step.value("max", 36000L);

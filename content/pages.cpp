@@ -5,8 +5,9 @@
 #include <map>
 #include <memory>
 
-#include "board/level.hpp"
 #include "board/level_profile.hpp"
+#include "content/map_page.hpp"
+#include "content/store_page.hpp"
 #include "pieces/chip.hpp"
 #include "platform/animation.hpp"
 #include "platform/event_system.hpp"
@@ -28,7 +29,6 @@
 #include "presentation/mode_mask.hpp"
 #include "presentation/mute_icon.hpp"
 #include "presentation/orientation_layout.hpp"
-#include "presentation/profile_link.hpp"
 #include "presentation/score_bar.hpp"
 #include "presentation/score_counter.hpp"
 #include "presentation/score_star.hpp"
@@ -250,90 +250,6 @@ void GardenBackdrop(SceneObject* page, const std::string& sprite) {
   Image(backdrop, sprite)->raycastTarget = false;
   Place(backdrop, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}},
         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {960, 1707}});
-}
-
-// --- the level list, until the level map takes its place ---
-
-// A grid of the registered levels, one button each, rebuilt when it is shown or the screen turns.
-class LevelListGrid : public Behaviour {
- protected:
-  void Awake() override {
-    UIAssistant::onScreenResize().AddListener(this, [this] { Build(); });
-  }
-  void OnEnable() override { Build(); }
-
- private:
-  static const char* ButtonSprite(FieldTarget target) {
-    switch (target) {
-      case FieldTarget::Jelly: return "level_button_jelly.svg";
-      case FieldTarget::Block: return "level_button_block.svg";
-      case FieldTarget::Color: return "level_button_color.svg";
-      case FieldTarget::SugarDrop: return "level_button_sugar.svg";
-      case FieldTarget::None: break;
-    }
-    return "level_button.svg";
-  }
-
-  static void Choose(int level) { Level::LoadLevel(level); }
-
-  void Build() {
-    if (!sceneObject()->activeInHierarchy()) return;
-    for (const auto& child : sceneObject()->children()) child->Destroy();
-    const ProfileLink& link = ProfileLink::main();
-    bool landscape = Screen::width() > Screen::height();
-    int columns = landscape ? 8 : 4;
-    float pitch = landscape ? 112 : 120;
-    float size = 92;
-    int count = int(Level::all().size());
-    int rows = (count + columns - 1) / columns;
-    int index = 0;
-    for (const auto& [number, profile] : Level::all()) {
-      int column = index % columns, row = index / columns;
-      int inRow = std::min(columns, count - row * columns);
-      Vec2 position{(float(column) - float(inRow - 1) * 0.5f) * pitch, (float(rows - 1) * 0.5f - float(row)) * pitch};
-      ++index;
-      bool locked = link.current_level && number > link.current_level();
-      SceneObject* cell = Element("Level" + std::to_string(number), sceneObject(), {0.5f, 0.5f}, position,
-                                  {size, size});
-      Image(cell, locked ? "level_button_locked.svg" : ButtonSprite(profile->target));
-      if (!locked) {
-        int level = number;
-        Clickable(cell, [level] { Choose(level); });
-      }
-      SceneObject* numberText = Element("Number", cell, {0.5f, 0.5f},
-                                        {0, locked ? -size * 0.62f : size * (0.5f - 57.0f / 128.0f)},
-                                        {size * 0.5f, size * (locked ? 0.26f : 0.4f)});
-      // A locked level shows its number under the lock, not over it.
-      Text(numberText, std::to_string(number), locked ? 20 : 34, FontFace::Display, kInk);
-      if (locked || !link.GetScore) continue;
-      int best = link.GetScore(number);
-      int stars = (best >= profile->firstStarScore) + (best >= profile->secondStarScore) +
-                  (best >= profile->thirdStarScore);
-      SceneObject* starRow = Element("Stars", cell, {0.5f, 0}, {0, -4}, {size * 1.1f, size * 0.46f});
-      Image(starRow, "level_stars_" + std::to_string(stars) + ".svg")->raycastTarget = false;
-    }
-  }
-};
-
-CPanel* BuildLevelList(SceneObject* canvas) {
-  CPanel* panel = FullPanel("LevelList", canvas, kLawn);
-  SceneObject* o = panel->sceneObject();
-  GardenBackdrop(o, "map_tile_1.svg");
-  SceneObject* ribbon = Element("Ribbon", o, {0.5f, 1}, {0, -70}, {380, 96});
-  Image(ribbon, "ribbon.svg", {80, 0, 80, 0});
-  Text(Element("Title", ribbon, {0.5f, 0.5f}, {0, 6}, {250, 56}), "Levels", 42, FontFace::Display, Color::White());
-
-  SceneObject* lives = Element("Lives", o, {0, 1}, {20, -20}, {150, 64}, {0, 1});
-  Image(lives, "panel.svg", kPanelBorder)->borderScale = 0.4f;
-  Image(Element("Heart", lives, {0, 0.5f}, {34, 2}, {48, 48}), "icon_heart_life.svg");
-  Label(Element("Count", lives, {0, 0.5f}, {100, 0}, {70, 44}), "{0}", {"LivesCount"}, 32);
-  RoundButton("ShopButton", o, "button_round_orange.svg", "icon_basket.svg", {1, 1}, {-56, -58}, 84,
-              [] { Show("Store"); });
-
-  SceneObject* grid = Fill("Grid", o);
-  RectTransform::Of(grid)->set_offsetMax({0, -130});
-  grid->AddBehaviour<LevelListGrid>();
-  return panel;
 }
 
 // --- the level display ---
@@ -639,16 +555,14 @@ SceneObject* BuildUI(const PageCalls& calls) {
   canvas->sortingOrder = 0;
   canvasObject->AddBehaviour<EventSystem>();
 
-  CPanel* levelList = BuildLevelList(canvasObject);
+  CPanel* levelList = BuildMapPanel(canvasObject);
   CPanel* field = BuildField(canvasObject, clips);
   CPanel* fieldControls = BuildFieldControls(canvasObject);
   CPanel* loading = BuildLoading(canvasObject);
   CPanel* dim = BuildDim(canvasObject);
   CPanel* levelSelected = BuildLevelSelected(canvasObject, calls, clips);
   CPanel* noLives = BuildNotEnoughLives(canvasObject, clips);
-  CPanel* store = BuildFrame(canvasObject, "Store", "Shop", clips, [] {
-    if (UIAssistant* ui = UIAssistant::main()) ui->ShowPreviousPage();
-  });
+  CPanel* store = BuildStorePanel(canvasObject);
   CPanel* rateIt = BuildFrame(canvasObject, "RateIt", "Rate the game", clips, [] {
     if (UIAssistant* ui = UIAssistant::main()) ui->SetPanelVisible("RateIt", false, false);
   });

@@ -18,6 +18,7 @@
 #include "presentation/audio_assistant.hpp"
 #include "presentation/c_panel.hpp"
 #include "presentation/ui_assistant.hpp"
+#include "progress/item_counter.hpp"
 #include "progress/profile_assistant.hpp"
 #include "progress/user_profile_utils.hpp"
 #include "session/animation_assistant.hpp"
@@ -46,8 +47,7 @@ void AllowSwaps(bool allowed) {
   if (AnimationAssistant* animation = AnimationAssistant::main()) animation->iteraction = allowed;
 }
 
-// The shop's item counters show inventory counts; they have no controller in the scene yet.
-void RefreshItemCounters() {}
+void RefreshItemCounters() { ItemCounter::RefreshAll(); }
 
 // Blocks have no class of their own yet, so every obstacle standing in a slot counts as one.
 int BlockCount() { return int(World::current().FindObjectsOfType<BlockInterface>().size()); }

@@ -1,0 +1,40 @@
+// Item masks: compare one inventory count with a value and show the children when it holds.
+#include "progress/item_mask.hpp"
+
+#include "platform/scene_object.hpp"
+#include "progress/item_counter.hpp"
+#include "progress/profile_assistant.hpp"
+
+void ItemMask::Start() {
+  Refresh();
+  ItemCounter::refresh().AddListener(this, [this] { Refresh(); });
+}
+
+void ItemMask::Refresh() {
+  ProfileAssistant* owner = ProfileAssistant::main();
+  const UserProfile* profile = owner ? owner->local_profile.get() : nullptr;
+  const int32_t count = profile ? profile->GetItem(itemID) : 0;
+  bool visible = false;
+  switch (mustBe) {
+    case ComparisonOperator::Less:
+      visible = count < value;
+      break;
+    case ComparisonOperator::Greater:
+      visible = count > value;
+      break;
+    case ComparisonOperator::Equal:
+      visible = count == value;
+      break;
+    case ComparisonOperator::EqualLess:
+      visible = count <= value;
+      break;
+    case ComparisonOperator::EqualGreater:
+      visible = count >= value;
+      break;
+  }
+  SetVisible(visible);
+}
+
+void ItemMask::SetVisible(bool visible) {
+  for (const auto& child : sceneObject()->children()) child->SetActive(visible);
+}

@@ -1,0 +1,45 @@
+// A level's button on the map: number, goal background, stars, locked look, and a pulse on the
+// current level.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "board/level_profile.hpp"
+#include "platform/behaviour.hpp"
+#include "platform/math.hpp"
+
+class Animation;
+class ScoreStarFromMemory;
+class SpriteRenderer;
+class TextMesh;
+
+class LevelButton : public Behaviour {
+ public:
+  int level = 0;
+  Ref<ScoreStarFromMemory> stars;
+  Ref<TextMesh> level_number;
+  Ref<SpriteRenderer> background;
+  std::string locked_sprite;
+  std::vector<FieldTarget> targets;
+  std::vector<std::string> sprites;
+  Ref<Animation> anim;
+  // Where the number sits on an open and on a locked button (local units): a locked button shows
+  // its number on the plate under the lock.
+  Vec2 numberPosition;
+  Vec2 lockedNumberPosition;
+
+  void Initialize();
+  bool IsLocked() const;
+  void Lock();
+  void Unlock();
+  void OnClick();
+
+ protected:
+  void Awake() override;
+};
+
+// The play button of the level-start popup: starts the chosen level unless a panel animates.
+struct StarLevelButton {
+  static void OnClick();
+};
