@@ -96,7 +96,7 @@ SceneObject* LevelButtonObject() {
   text->sortingOrder = 12;
 
   SceneObject* starsObject = SceneObject::Create("Stars", root);
-  starsObject->set_localPosition({0, -kButtonSize * 0.56f});
+  starsObject->set_localPosition({0, -kButtonSize * 0.62f});
   SpriteRenderer* starsPicture = starsObject->AddBehaviour<SpriteRenderer>();
   starsPicture->size = {kButtonSize * 1.1f, kButtonSize * 0.46f};
   starsPicture->sortingOrder = 13;

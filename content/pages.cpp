@@ -424,10 +424,12 @@ CPanel* BuildNoMoreMoves(SceneObject* canvas, const PageCalls& calls, const Clip
   movesMask->AddBehaviour<LimitationMask>()->visibleMask = {Limitation::Moves};
   BigButton("ExtraMovesButton", movesMask, "button_green.svg", "+5 moves", {0, 40}, {300, 84},
             Call(calls.AddExtraMoves), "icon_moves.svg");
+  OfferWhenMissing(movesMask->FindChild("ExtraMovesButton"), "move");
   SceneObject* timeMask = Fill("Time", extra);
   timeMask->AddBehaviour<LimitationMask>()->visibleMask = {Limitation::Time};
   BigButton("ExtraTimeButton", timeMask, "button_green.svg", "+15 seconds", {0, 40}, {300, 84},
             Call(calls.AddExtraTime), "icon_time.svg");
+  OfferWhenMissing(timeMask->FindChild("ExtraTimeButton"), "time");
   if (calls.ShowRewardedAd)
     BigButton("VideoButton", p.body, "button_blue.svg", "Watch a video", {0, -52}, {300, 84},
               Call(calls.ShowRewardedAd), "icon_video.svg");

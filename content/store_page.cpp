@@ -15,6 +15,7 @@
 #include "presentation/dina_label.hpp"
 #include "presentation/ui_assistant.hpp"
 #include "progress/item_counter.hpp"
+#include "progress/item_mask.hpp"
 #include "progress/tamber_store_assistant.hpp"
 #include "progress/tamber_store_purchaser.hpp"
 
@@ -70,7 +71,45 @@ void OfferCard(SceneObject* grid, size_t index) {
   purchaser->shortage = shortage;
 }
 
+SceneObject* MaskOf(const std::string& name, SceneObject* parent, const std::string& goodId,
+                    ItemMask::ComparisonOperator mustBe) {
+  SceneObject* o = SceneObject::Create(name, parent);
+  RectTransform::Of(o)->Stretch();
+  ItemMask* mask = o->AddBehaviour<ItemMask>();
+  mask->itemID = goodId;
+  mask->mustBe = mustBe;
+  return o;
+}
+
 }  // namespace
+
+void OfferWhenMissing(SceneObject* use, const std::string& goodId) {
+  const ShopOffer* offer = nullptr;
+  for (const ShopOffer& o : ShopOffers())
+    if (o.goodId == goodId) offer = &o;
+  if (use == nullptr || offer == nullptr) return;
+  SceneObject* parent = use->parent();
+  SceneObject* owned = MaskOf("Owned", parent, goodId, ItemMask::ComparisonOperator::EqualGreater);
+  use->SetParent(owned, false);
+  SceneObject* badge = Box("Count", use, {1, 1}, {-4, -4}, {40, 40});
+  Picture(badge, "button_round.svg", false);
+  Counter(Box("Text", badge, {0.5f, 0.5f}, {0, 3}, {30, 26}), goodId, 22);
+
+  SceneObject* missing = MaskOf("Missing", parent, goodId, ItemMask::ComparisonOperator::Less);
+  const RectTransform* place = RectTransform::Of(use);
+  const UIText* useCaption = use->FindChild("Caption") ? use->FindChild("Caption")->GetBehaviour<UIText>() : nullptr;
+  const std::string caption = (useCaption ? useCaption->text : goodId) + ": " + std::to_string(offer->seedsCount);
+  // The mask switches the offer, the offer its button: each has its own object to switch.
+  SceneObject* holder = SceneObject::Create("Offer", missing);
+  RectTransform::Of(holder)->Stretch();
+  SceneObject* buy = CaptionButton("BuyButton", holder, "button_orange.svg", caption, place->anchoredPosition,
+                                   place->sizeDelta, {}, "icon_seed.svg");
+  TamberStorePurchaser* purchaser = holder->AddBehaviour<TamberStorePurchaser>();
+  purchaser->seedsCount = offer->seedsCount;
+  purchaser->goodId = goodId;
+  purchaser->goodCount = offer->goodCount;
+  purchaser->purchaseButton = buy->GetBehaviour<Button>();
+}
 
 CPanel* BuildStorePanel(SceneObject* canvas) {
   DinaLabel::SetWord("StoreNotice", [] {

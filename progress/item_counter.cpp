@@ -4,7 +4,7 @@
 #include "platform/scene_object.hpp"
 #include "platform/ui/ui_text.hpp"
 #include "platform/world.hpp"
-#include "progress/profile_assistant.hpp"
+#include "presentation/profile_link.hpp"
 
 namespace {
 struct ItemCounterStatics {
@@ -22,7 +22,7 @@ void ItemCounter::Awake() {
 void ItemCounter::Refresh() {
   UIText* text = label.get();
   if (text == nullptr) return;
-  ProfileAssistant* owner = ProfileAssistant::main();
-  const UserProfile* profile = owner ? owner->local_profile.get() : nullptr;
-  text->text = std::to_string(profile ? profile->GetItem(itemID) : 0);
+  // The link is set once the profile has been read; until then every count shows as 0.
+  const ProfileLink& link = ProfileLink::main();
+  text->text = std::to_string(link.GetItem ? link.GetItem(itemID) : 0);
 }

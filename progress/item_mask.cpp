@@ -2,8 +2,8 @@
 #include "progress/item_mask.hpp"
 
 #include "platform/scene_object.hpp"
+#include "presentation/profile_link.hpp"
 #include "progress/item_counter.hpp"
-#include "progress/profile_assistant.hpp"
 
 void ItemMask::Start() {
   Refresh();
@@ -11,9 +11,8 @@ void ItemMask::Start() {
 }
 
 void ItemMask::Refresh() {
-  ProfileAssistant* owner = ProfileAssistant::main();
-  const UserProfile* profile = owner ? owner->local_profile.get() : nullptr;
-  const int32_t count = profile ? profile->GetItem(itemID) : 0;
+  const ProfileLink& link = ProfileLink::main();
+  const int32_t count = link.GetItem ? link.GetItem(itemID) : 0;
   bool visible = false;
   switch (mustBe) {
     case ComparisonOperator::Less:

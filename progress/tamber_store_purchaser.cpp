@@ -5,9 +5,9 @@
 #include "platform/scene_object.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/ui_text.hpp"
+#include "presentation/profile_link.hpp"
 #include "presentation/ui_assistant.hpp"
 #include "progress/item_counter.hpp"
-#include "progress/profile_assistant.hpp"
 #include "progress/tamber_store_assistant.hpp"
 
 void TamberStorePurchaser::Start() {
@@ -24,9 +24,8 @@ void TamberStorePurchaser::Purchase() {
 
 void TamberStorePurchaser::Refresh() {
   if (UIText* text = price.get()) text->text = std::to_string(seedsCount);
-  ProfileAssistant* owner = ProfileAssistant::main();
-  const UserProfile* profile = owner ? owner->local_profile.get() : nullptr;
-  const bool affordable = profile != nullptr && profile->GetItem("seed") >= seedsCount;
+  const ProfileLink& link = ProfileLink::main();
+  const bool affordable = link.GetItem && link.GetItem("seed") >= seedsCount;
   UIAssistant* ui = UIAssistant::main();
   const bool onStore = ui != nullptr && ui->GetCurrentPage() == "Store";
   const bool shown = affordable || !onStore;

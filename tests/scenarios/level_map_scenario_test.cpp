@@ -5,14 +5,17 @@
 
 #include <cmath>
 #include <set>
+#include <tuple>
 
 #include "board/field_background.hpp"
+#include "board/game_camera.hpp"
 #include "board/level.hpp"
 #include "board/level_profile.hpp"
 #include "platform/animation.hpp"
 #include "platform/camera.hpp"
 #include "platform/screen.hpp"
 #include "platform/sprite_renderer.hpp"
+#include "platform/ui/ui_image.hpp"
 #include "presentation/ui_assistant.hpp"
 #include "progress/level_button.hpp"
 #include "progress/level_map.hpp"
@@ -20,6 +23,7 @@
 #include "progress/profile_assistant.hpp"
 #include "progress/score_star_from_memory.hpp"
 #include "tests/scenarios/progress_scenario.hpp"
+#include "tests/support/line_of_three.hpp"
 
 namespace {
 
@@ -292,6 +296,55 @@ TEST_F(MapScenario, ButtonsShowStarsStrictlyAboveTheThresholdsAndTheLockedLook) 
   EXPECT_FALSE(ButtonOf(4)->stars->sceneObject()->activeSelf());
   EXPECT_NE(ButtonOf(3)->background->sprite, "level_button_locked.svg");
   EXPECT_EQ(ScoreStarFromMemory::HowManyStars(99), 0) << "no such level";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapScenario, FromTheMapToAWonLevelAndBackWithTheNextLevelOpen) {
+  Save("live:5;seed:10", 1);
+  DriverOptions o = Options();
+  o.profile = test_support::LineOfThree(5, 3, 6, 9);  // one line wins it
+  Boot(o);
+  driver->Step(5);
+  ASSERT_EQ(ButtonOf(2)->background->sprite, "level_button_locked.svg");
+  const Vec2 at = OnScreen(ButtonOf(1));
+  driver->Press(at);
+  driver->Step(1);
+  driver->Release(at);
+  driver->Step(40);
+  ASSERT_EQ(driver->page(), "LevelSelectedPopup");
+  ASSERT_TRUE(driver->Click("PlayButton"));
+  ASSERT_TRUE(driver->RunUntilCalm(60 * 60)) << driver->page();
+  EXPECT_EQ(FieldBackground::background(), "field_bg_meadow.svg") << "the level plays on its location's ground";
+  EXPECT_EQ(Camera::main(), GameCamera::main()->cam.get()) << "the map's camera gave way to the game's";
+  driver->Swap(2, 2, Side::Right);
+  ASSERT_TRUE(driver->RunUntilLevelEnds(60 * 60)) << driver->page();
+  driver->Step(60);
+  ASSERT_NE(ButtonOf(2), nullptr);
+  EXPECT_NE(ButtonOf(2)->background->sprite, "level_button_locked.svg") << "level 2 is open on the map";
+  EXPECT_TRUE(ButtonOf(2)->anim->isPlaying()) << "and it is the current level";
+  EXPECT_EQ(ButtonOf(1)->stars->srenderer->sprite, "level_stars_2.svg") << "9 points: above 3 and 6, not above 9";
+}
+
+TEST_F(MapScenario, ALevelPlaysOnItsLocationsGroundInBothOrientations) {
+  Save("live:5;seed:10", 9);
+  for (auto [w, h, sprite] :
+       {std::tuple{540, 960, "field_bg_orchard.svg"}, {1920, 1080, "field_bg_orchard_wide.svg"}}) {
+    Boot(Options(w, h));
+    driver->Step(5);
+    ASSERT_NE(ButtonOf(8), nullptr);
+    const Vec2 at = OnScreen(ButtonOf(8));
+    driver->Press(at);
+    driver->Step(1);
+    driver->Release(at);
+    driver->Step(40);
+    ASSERT_TRUE(driver->Click("PlayButton"));
+    ASSERT_TRUE(driver->RunUntilCalm(60 * 60)) << driver->page();
+    const FieldBackground* ground = World::current().FindObjectsOfType<FieldBackground>().front();
+    EXPECT_EQ(ground->image->sprite, sprite) << w << " x " << h;
+  }
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ struct Extra {
 
 class ExtraItem : public ShopScenario, public ::testing::WithParamInterface<Extra> {};
 
-TEST_P(ExtraItem, ABoughtItemKeepsTheLevelGoingAndIsSpent) {
+TEST_P(ExtraItem, AnItemBoughtOnThePopupKeepsTheLevelGoingAndIsSpent) {
   const Extra e = GetParam();
   Save("live:5;seed:100", 1);
   DriverOptions o = Options();
@@ -99,15 +99,15 @@ TEST_P(ExtraItem, ABoughtItemKeepsTheLevelGoingAndIsSpent) {
   ASSERT_TRUE(driver->RunUntil([&] { return driver->page() == "NoMoreMoves"; }, kLong)) << driver->page();
   driver->Step(60);
 
-  // Without one the button does nothing.
-  ASSERT_TRUE(driver->Click(e.button));
+  // Without one the popup offers it in the button's place; buying it brings the button back.
+  EXPECT_FALSE(driver->Click(e.button));
+  EXPECT_EQ(Count("seed"), 100);
+  ASSERT_TRUE(driver->Click("BuyButton"));
   driver->Step(2);
-  EXPECT_EQ(driver->page(), "NoMoreMoves");
-
-  TamberStoreAssistant::main()->Purchase(50, e.item, 1);
-  driver->Step(1);
   ASSERT_EQ(Count(e.item), 1);
   ASSERT_EQ(Count("seed"), 50);
+  EXPECT_EQ(driver->page(), "NoMoreMoves");
+  EXPECT_EQ(TextOf(e.button, "Text"), "1") << "the count on the button";
   const nlohmann::json before = driver->State();
   ASSERT_TRUE(driver->Click(e.button));
   driver->Step(2);
