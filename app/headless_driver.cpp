@@ -55,7 +55,7 @@ HeadlessDriver::HeadlessDriver(DriverOptions options) : options_(std::move(optio
     ownsDataDir_ = true;
   }
   world_->set_settings(std::make_shared<SettingsStore>(options_.dataDir / "settings.dat"));
-  world_->set_clock(std::make_unique<ManualClock>(std::chrono::system_clock::time_point(std::chrono::hours(24 * 20000))));
+  world_->set_clock(std::make_unique<ManualClock>(options_.clockStart));
   world_->random().InitState(options_.seed);
   RegisterBuiltinAnimationBindings();
 

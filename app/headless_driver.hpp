@@ -31,6 +31,8 @@ struct DriverOptions {
   std::filesystem::path dataDir;    // a fresh temporary folder when empty (removed afterwards)
   bool drawEveryFrame = false;      // draw into the offscreen surface every frame (benchmarks)
   bool startOnMap = false;          // stay on the level map instead of starting `level`
+  // Where the calendar clock stands at the start; it moves only when told to.
+  std::chrono::system_clock::time_point clockStart{std::chrono::hours(24 * 20000)};
 };
 
 class HeadlessDriver {

@@ -180,7 +180,7 @@ TEST_F(MapScenario, AFlingCarriesOnAfterTheReleaseAndDiesOut) {
   EXPECT_EQ(EyeAt().y, resting);
 }
 
-TEST_F(MapScenario, WheelAndPinchZoomWithinTheLimitsAndOnlyAZoomedMapPansSideways) {
+TEST_F(MapScenario, WheelAndTouchesZoomWithinTheLimitsAndOnlyAZoomedMapPansSideways) {
   Save("live:5;seed:10", 1);
   Boot(Options());
   driver->Step(5);
@@ -208,6 +208,18 @@ TEST_F(MapScenario, WheelAndPinchZoomWithinTheLimitsAndOnlyAZoomedMapPansSideway
   EXPECT_EQ(Eye().orthographicSize, max);
   driver->Step(2);
   EXPECT_EQ(EyeAt().x, 0) << "zoomed out again, the map is back in the middle";
+
+  // One finger drags the map like the mouse.
+  const float before = EyeAt().y;
+  driver->TouchDown(0, {270, 300});
+  driver->Step(1);
+  for (int i = 1; i <= 5; ++i) {
+    driver->TouchMove(0, {270, 300.0f - 20 * float(i)});
+    driver->Step(1);
+  }
+  driver->TouchUp(0, {270, 200});
+  driver->Step(1);
+  EXPECT_GT(EyeAt().y, before) << "pulling down shows what lies above";
 
   // Two fingers spreading apart zoom in.
   driver->TouchDown(0, {220, 500});

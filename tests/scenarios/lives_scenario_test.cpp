@@ -5,6 +5,9 @@
 #include <chrono>
 
 #include "board/level_profile.hpp"
+#include "platform/camera.hpp"
+#include "progress/level_button.hpp"
+#include "progress/level_map.hpp"
 #include "progress/profile_assistant.hpp"
 #include "tests/scenarios/progress_scenario.hpp"
 #include "tests/support/line_of_three.hpp"
@@ -71,6 +74,35 @@ TEST_F(LivesScenario, TimeAwayCountsAcrossARestart) {
   driver->Step(70);
   EXPECT_EQ(Lives(), 5);
   EXPECT_EQ(TextOf("Lives", "Text"), "Full");
+}
+
+TEST_F(LivesScenario, WithoutLivesALevelWaitsForTheNextOne) {
+  Save("live:0;seed:10", 2);
+  SaveNextLifeDue(20min);
+  Boot(Options());
+  driver->Step(70);
+  ASSERT_EQ(Lives(), 0);
+  const auto tapLevelOne = [this] {
+    LevelMap& map = *LevelMap::main();
+    for (LevelButton* b : World::current().FindObjectsOfType<LevelButton>())
+      if (b->level == 1) {
+        const Vec2 at = map.mapCamera->WorldToScreenPoint(b->sceneObject()->position());
+        driver->Press(at);
+        driver->Step(1);
+        driver->Release(at);
+        driver->Step(40);
+      }
+  };
+  tapLevelOne();
+  EXPECT_EQ(driver->page(), "NotEnoughLives");
+  EXPECT_EQ(TextOf("NotEnoughLives", "Timer"), "20:00");
+  ASSERT_TRUE(driver->Click("CloseButton"));
+  driver->Step(40);
+  driver->AdvanceClock(20min);
+  driver->Step(70);
+  EXPECT_EQ(Lives(), 1);
+  tapLevelOne();
+  EXPECT_EQ(driver->page(), "LevelSelectedPopup");
 }
 
 }  // namespace

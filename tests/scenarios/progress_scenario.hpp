@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/ui_text.hpp"
 #include "platform/world.hpp"
+#include "progress/date_time.hpp"
 
 namespace progress_scenario {
 
@@ -41,6 +43,14 @@ class SavedGame : public ::testing::Test {
     store.SetString("Profile_inventory", inventory);
     store.SetInt("Profile_current_level", currentLevel);
     store.SetString("Profile_score", scores);
+    store.Save();
+  }
+
+  // The next life falls due `after` the clock's start.
+  void SaveNextLifeDue(std::chrono::seconds after) {
+    SettingsStore store(dir_ / "settings.dat");
+    const auto due = DriverOptions{}.clockStart + after;
+    store.SetString("Profile_next_live_time", std::to_string(DateTime::FromTimePoint(due).ToBinary()));
     store.Save();
   }
 
