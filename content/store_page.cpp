@@ -23,8 +23,8 @@ using namespace ui_kit;
 
 namespace {
 
-constexpr float kCard = 140;
-constexpr float kPitch = 146;
+constexpr float kCard = 132;
+constexpr float kPitch = 138;
 constexpr float kGridTop = -178;  // from the popup's top edge
 
 ItemCounter* Counter(SceneObject* o, const std::string& itemID, float size) {
@@ -49,16 +49,16 @@ void OfferCard(SceneObject* grid, size_t index) {
   std::string name = offer.goodId;
   for (const ItemInfo& item : ShopCatalogue())
     if (item.id == offer.goodId) name = item.name;
-  Words(Box("Name", card, {0.5f, 1}, {0, -20}, {128, 24}), name, 18);
-  Picture(Box("Icon", card, {0.5f, 1}, {0, -62}, {50, 50}), offer.icon, false);
-  SceneObject* owned = Box("Owned", card, {0, 1}, {8, -62}, {38, 40}, {0, 0.5f});
+  Words(Box("Name", card, {0.5f, 1}, {0, -20}, {122, 24}), name, 18);
+  Picture(Box("Icon", card, {0.5f, 1}, {0, -60}, {46, 46}), offer.icon, false);
+  SceneObject* owned = Box("Owned", card, {0, 1}, {6, -60}, {34, 40}, {0, 0.5f});
   Picture(Box("Bag", owned, {0.5f, 1}, {0, -8}, {18, 18}), "icon_basket.svg", false);
-  Counter(Box("Count", owned, {0.5f, 0}, {0, 10}, {36, 20}), offer.goodId, 18);
-  Words(Box("Quantity", card, {1, 1}, {-8, -62}, {40, 26}, {1, 0.5f}), "x" + std::to_string(offer.goodCount), 22,
+  Counter(Box("Count", owned, {0.5f, 0}, {0, 10}, {32, 20}), offer.goodId, 18);
+  Words(Box("Quantity", card, {1, 1}, {-6, -60}, {34, 26}, {1, 0.5f}), "x" + std::to_string(offer.goodCount), 22,
         FontFace::Display);
 
-  SceneObject* buy = CaptionButton("BuyButton", card, "button_green.svg", "", {0, -44}, {118, 44}, {}, "icon_seed.svg");
-  SceneObject* shortage = Box("Shortage", card, {0.5f, 0.5f}, {0, -44}, {124, 40});
+  SceneObject* buy = CaptionButton("BuyButton", card, "button_green.svg", "", {0, -42}, {112, 42}, {}, "icon_seed.svg");
+  SceneObject* shortage = Box("Shortage", card, {0.5f, 0.5f}, {0, -42}, {120, 40});
   Words(shortage, "Need more seeds", 16, FontFace::Display, kWarning);
   shortage->SetActive(false);
 
@@ -116,10 +116,10 @@ CPanel* BuildStorePanel(SceneObject* canvas) {
     const TamberStoreAssistant* store = TamberStoreAssistant::main();
     return store ? store->notice : std::string();
   });
-  const float portraitHeight = -kGridTop + 4 * kPitch + 14;
-  const float landscapeHeight = -kGridTop + 2 * kPitch + 14;
-  SceneObject* o = Placed("Store", canvas, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -22}, {480, portraitHeight}},
-                          {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -22}, {780, landscapeHeight}});
+  const float portraitHeight = -kGridTop + 4 * kPitch + 30;
+  const float landscapeHeight = -kGridTop + 2 * kPitch + 30;
+  SceneObject* o = Placed("Store", canvas, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -22}, {440, portraitHeight}},
+                          {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -22}, {720, landscapeHeight}});
   Card(o);
   CPanel* panel = PopPanel(o);
 
@@ -135,7 +135,7 @@ CPanel* BuildStorePanel(SceneObject* canvas) {
   Picture(Box("Icon", seeds, {0, 0.5f}, {32, 0}, {42, 42}), "icon_seed.svg", false);
   Counter(Box("Count", seeds, {1, 0.5f}, {-16, 0}, {110, 40}, {1, 0.5f}), "seed", 32);
 
-  SceneObject* notice = Box("Notice", o, {0.5f, 1}, {0, -134}, {440, 28});
+  SceneObject* notice = Box("Notice", o, {0.5f, 1}, {0, -134}, {400, 28});
   Words(notice, "", 20, FontFace::Text, kWarning);
   DinaLabel* label = notice->AddBehaviour<DinaLabel>();
   label->text = "{0}";
@@ -147,7 +147,7 @@ CPanel* BuildStorePanel(SceneObject* canvas) {
   for (size_t i = 0; i < ShopOffers().size(); ++i) OfferCard(grid, i);
 
   SceneObject* close =
-      GlyphButton("CloseButton", o, "button_round_orange.svg", "icon_close.svg", {1, 1}, {-6, 2}, 68, [] {
+      GlyphButton("CloseButton", o, "button_round_orange.svg", "icon_close.svg", {1, 1}, {-14, -6}, 68, [] {
         if (UIAssistant* ui = UIAssistant::main()) ui->ShowPreviousPage();
       });
   close->AddBehaviour<AndroidBackButton>();
