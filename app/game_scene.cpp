@@ -7,9 +7,11 @@
 #include "board/level.hpp"
 #include "board/level_file.hpp"
 #include "content/board_templates.hpp"
+#include "content/map_templates.hpp"
 #include "content/pages.hpp"
 #include "content/piece_templates.hpp"
 #include "content/session_tables.hpp"
+#include "content/shop_items.hpp"
 #include "content/sound_bank.hpp"
 #include "platform/advertising.hpp"
 #include "platform/audio.hpp"
@@ -21,10 +23,13 @@
 #include "platform/world.hpp"
 #include "presentation/audio_assistant.hpp"
 #include "presentation/content_assistant.hpp"
+#include "progress/level_button.hpp"
+#include "progress/live_system_assistant.hpp"
 #include "progress/profile_assistant.hpp"
 #include "services/ad_mediation_script.hpp"
 #include "services/house_ad_service.hpp"
 #include "services/service_assistant.hpp"
+#include "progress/tamber_store_assistant.hpp"
 #include "session/animation_assistant.hpp"
 #include "session/control_assistant.hpp"
 #include "session/session_assistant.hpp"
@@ -63,7 +68,7 @@ void AddLevels(const std::vector<std::shared_ptr<LevelProfile>>& levels) {
 
 std::vector<ContentAssistantItem> AllTemplates() {
   std::vector<ContentAssistantItem> items;
-  for (auto list : {BoardTemplates(), PieceTemplates()})
+  for (auto list : {BoardTemplates(), PieceTemplates(), MapTemplates()})
     for (ContentAssistantItem& item : list) items.push_back(std::move(item));
   return items;
 }
@@ -147,7 +152,8 @@ bool BuildGameScene(const GameSceneOptions& options, std::string& error) {
     // First of all, so that the advertising notifications run at the start of every frame's updates.
     SceneObject* ads = SceneObject::Create("AdMediationScript");
     ads->AddBehaviour<AdvertisingPump>();
-    ads->AddBehaviour<AdMediationScript>();
+    AdMediationScript* mediation = ads->AddBehaviour<AdMediationScript>();
+    LevelButton::onTapped().AddListener(mediation, [] { AdMediationScript::ShowInterstitial(); });
     SceneObject::Create("ServiceAssistant")->AddBehaviour<ServiceAssistant>();
     AddLevels(pack.levels);
 
@@ -177,6 +183,8 @@ bool BuildGameScene(const GameSceneOptions& options, std::string& error) {
       profile->firstRunStartsLevel = false;
       SceneObject::Create("LevelLauncher")->AddBehaviour<LevelLauncher>()->level = options.startLevel;
     }
+    SceneObject::Create("LiveSystemAssistant")->AddBehaviour<LiveSystemAssistant>();
+    SceneObject::Create("TamberStoreAssistant")->AddBehaviour<TamberStoreAssistant>()->items = ShopCatalogue();
     BuildUI(GameCalls());
   }
   ContentAssistant::main()->GetItem("FieldBackground");

@@ -128,7 +128,7 @@ HeadlessDriver::HeadlessDriver(DriverOptions options) : options_(std::move(optio
     ownsDataDir_ = true;
   }
   world_->set_settings(std::make_shared<SettingsStore>(options_.dataDir / "settings.dat"));
-  world_->set_clock(std::make_unique<ManualClock>(std::chrono::system_clock::time_point(std::chrono::hours(24 * 20000))));
+  world_->set_clock(std::make_unique<ManualClock>(options_.clockStart));
   world_->random().InitState(options_.seed);
   RegisterBuiltinAnimationBindings();
 
@@ -173,6 +173,7 @@ HeadlessDriver::HeadlessDriver(DriverOptions options) : options_(std::move(optio
     return;
   }
   Step(1);  // every controller wakes and starts; the level list shows
+  if (options_.startOnMap) return;
   LevelProfile::main() = chosen->second;
   FieldAssistant::main()->StartLevel();
 }
@@ -184,6 +185,14 @@ HeadlessDriver::~HeadlessDriver() {
     std::error_code ec;
     std::filesystem::remove_all(options_.dataDir, ec);
   }
+}
+
+void HeadlessDriver::Wheel(float notches) {
+  Queue(0, [this, notches] { app_->InjectWheel({0, notches}); });
+}
+
+void HeadlessDriver::AdvanceClock(std::chrono::duration<double> by) {
+  if (auto* clock = dynamic_cast<ManualClock*>(&world_->clock())) clock->Advance(by);
 }
 
 void HeadlessDriver::Queue(long inFrames, std::function<void()> push) {
@@ -375,6 +384,10 @@ nlohmann::json HeadlessDriver::RunScript(const nlohmann::json& script, std::stri
       if (!seed.is_number_unsigned()) Refuse("\"seed\"", "a whole number of 0 or more", seed);
       options.seed = seed.get<uint64_t>();
     }
+    if (script.contains("map")) {
+      if (!script["map"].is_boolean()) Refuse("\"map\"", "true or false", script["map"]);
+      options.startOnMap = script["map"].get<bool>();
+    }
     if (script.contains("size")) {
       const nlohmann::json& size = script["size"];
       if (!size.is_array() || size.size() != 2) Refuse("\"size\"", "[width, height] in pixels", size);
@@ -401,6 +414,11 @@ nlohmann::json HeadlessDriver::RunScript(const nlohmann::json& script, std::stri
       if (!step.is_object()) Refuse("the step", "an object such as {\"frames\": 60}", step);
       if (step.contains("frames")) {
         driver.Step(long(WholeNumber(step["frames"], "\"frames\"", 0, kMaxScriptFrames)));
+      } else if (step.contains("clock")) {
+        const nlohmann::json& c = step["clock"];
+        if (!c.is_number() || !std::isfinite(c.get<double>()) || c.get<double>() < 0 || c.get<double>() > 1e9)
+          Refuse("\"clock\"", "a number of seconds from 0 to 1e9", c);
+        driver.AdvanceClock(std::chrono::duration<double>(c.get<double>()));
       } else if (step.contains("until")) {
         const std::string& until = Text(step["until"], "\"until\"");
         if (until != "calm" && until != "end" && until != "page")

@@ -2,6 +2,7 @@
 // and reports the state of the game as JSON.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -31,6 +32,9 @@ struct DriverOptions {
   std::filesystem::path dataDir;    // a fresh temporary folder when empty (removed afterwards)
   bool drawEveryFrame = false;      // draw into the offscreen surface every frame (benchmarks)
   std::shared_ptr<AdService> ads;   // the advertising service; the house advertisements when none
+  bool startOnMap = false;          // stay on the level map instead of starting `level`
+  // Where the calendar clock stands at the start; it moves only when told to.
+  std::chrono::system_clock::time_point clockStart{std::chrono::hours(24 * 20000)};
 };
 
 class HeadlessDriver {
@@ -52,6 +56,8 @@ class HeadlessDriver {
   void TouchDown(int finger, Vec2 screen);
   void TouchMove(int finger, Vec2 screen);
   void TouchUp(int finger, Vec2 screen);
+  // A mouse wheel turn of `notches` (positive away from the user), in the next frame.
+  void Wheel(float notches);
   // The centre of field cell (x, y) on screen.
   Vec2 CellOnScreen(int x, int y) const;
   // A mouse press on the cell, a drag toward `side` over two frames and a release: what a player does.
@@ -59,6 +65,9 @@ class HeadlessDriver {
   // A tap (press and release one frame apart) on the middle of the active UI element named `name`;
   // false when there is none.
   bool Click(const std::string& name);
+
+  // Moves the game's calendar clock on (lives come back by it); frames are not stepped.
+  void AdvanceClock(std::chrono::duration<double> by);
 
   void Step(long frames = 1);
   // Steps until `done` holds or `maxFrames` have passed; returns whether it held.

@@ -37,6 +37,14 @@ Vec2 ReadSvgSize(const std::string& sprite) {
   if (!std::regex_search(head, w, widthAttr) || !std::regex_search(head, h, heightAttr)) return {};
   return {std::stof(w[1].str()), std::stof(h[1].str())};
 }
+
+// A location's picture may come with a landscape version beside it, named with "_wide".
+std::string WideVariant(const std::string& sprite) {
+  const size_t dot = sprite.rfind('.');
+  if (dot == std::string::npos) return sprite;
+  const std::string wide = sprite.substr(0, dot) + "_wide" + sprite.substr(dot);
+  return FieldBackground::PictureSize(wide).x > 0 ? wide : sprite;
+}
 }  // namespace
 
 std::string& FieldBackground::background() { return Statics().background; }
@@ -64,7 +72,7 @@ void FieldBackground::LoadBackground() {
   const float W = float(Screen::width());
   const float H = float(Screen::height());
   if (!background().empty())
-    picture->sprite = background();
+    picture->sprite = W > H ? WideVariant(background()) : background();
   else
     picture->sprite = W > H ? landscapePicture : portraitPicture;
   const Vec2 size = PictureSize(picture->sprite);

@@ -13,7 +13,8 @@ class FieldBackground : public Behaviour {
  public:
   Ref<UIImage> image;
 
-  // The picture of the map location being played (a sprite file); empty until the map sets one.
+  // The picture of the map location being played (a sprite file); empty until the map sets one. On a
+  // wide screen its "_wide" version is shown when there is one.
   static std::string& background();
 
   void LoadBackground();

@@ -5,10 +5,11 @@
 #include <map>
 #include <memory>
 
-#include "board/level.hpp"
 #include "board/level_profile.hpp"
 #include "content/page_kit.hpp"
 #include "content/service_pages.hpp"
+#include "content/map_page.hpp"
+#include "content/store_page.hpp"
 #include "pieces/chip.hpp"
 #include "platform/animation.hpp"
 #include "platform/event_system.hpp"
@@ -31,11 +32,10 @@
 #include "presentation/mode_mask.hpp"
 #include "presentation/mute_icon.hpp"
 #include "presentation/orientation_layout.hpp"
-#include "presentation/profile_link.hpp"
 #include "presentation/score_bar.hpp"
 #include "presentation/score_counter.hpp"
 #include "presentation/score_star.hpp"
-#include "presentation/star_level_button.hpp"
+#include "progress/star_level_button.hpp"
 #include "presentation/target_description_display.hpp"
 #include "presentation/ui_assistant.hpp"
 #include "services/video_button.hpp"
@@ -259,95 +259,6 @@ void GardenBackdrop(SceneObject* page, const std::string& sprite) {
         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {960, 1707}});
 }
 
-// --- the level list, until the level map takes its place ---
-
-// A grid of the registered levels, one button each, rebuilt when it is shown or the screen turns.
-class LevelListGrid : public Behaviour {
- public:
-  // Runs after every tap on a level, locked or not; locked levels take taps only when it is given.
-  Action afterTap;
-
- protected:
-  void Awake() override {
-    UIAssistant::onScreenResize().AddListener(this, [this] { Build(); });
-  }
-  void OnEnable() override { Build(); }
-
- private:
-  static const char* ButtonSprite(FieldTarget target) {
-    switch (target) {
-      case FieldTarget::Jelly: return "level_button_jelly.svg";
-      case FieldTarget::Block: return "level_button_block.svg";
-      case FieldTarget::Color: return "level_button_color.svg";
-      case FieldTarget::SugarDrop: return "level_button_sugar.svg";
-      case FieldTarget::None: break;
-    }
-    return "level_button.svg";
-  }
-
-  void Build() {
-    if (!sceneObject()->activeInHierarchy()) return;
-    for (const auto& child : sceneObject()->children()) child->Destroy();
-    const ProfileLink& link = ProfileLink::main();
-    bool landscape = Screen::width() > Screen::height();
-    int columns = landscape ? 8 : 4;
-    float pitch = landscape ? 112 : 120;
-    float size = 92;
-    int count = int(Level::all().size());
-    int rows = (count + columns - 1) / columns;
-    int index = 0;
-    for (const auto& [number, profile] : Level::all()) {
-      int column = index % columns, row = index / columns;
-      int inRow = std::min(columns, count - row * columns);
-      Vec2 position{(float(column) - float(inRow - 1) * 0.5f) * pitch, (float(rows - 1) * 0.5f - float(row)) * pitch};
-      ++index;
-      bool locked = link.current_level && number > link.current_level();
-      SceneObject* cell = Element("Level" + std::to_string(number), sceneObject(), {0.5f, 0.5f}, position,
-                                  {size, size});
-      Image(cell, locked ? "level_button_locked.svg" : ButtonSprite(profile->target));
-      if (!locked || afterTap) {
-        int level = number;
-        Clickable(cell, [level, locked, after = afterTap] {
-          if (!locked) Level::LoadLevel(level);
-          if (after) after();
-        });
-      }
-      SceneObject* numberText = Element("Number", cell, {0.5f, 0.5f},
-                                        {0, locked ? -size * 0.62f : size * (0.5f - 57.0f / 128.0f)},
-                                        {size * 0.5f, size * (locked ? 0.26f : 0.4f)});
-      // A locked level shows its number under the lock, not over it.
-      Text(numberText, std::to_string(number), locked ? 20 : 34, FontFace::Display, kInk);
-      if (locked || !link.GetScore) continue;
-      int best = link.GetScore(number);
-      int stars = (best >= profile->firstStarScore) + (best >= profile->secondStarScore) +
-                  (best >= profile->thirdStarScore);
-      SceneObject* starRow = Element("Stars", cell, {0.5f, 0}, {0, -4}, {size * 1.1f, size * 0.46f});
-      Image(starRow, "level_stars_" + std::to_string(stars) + ".svg")->raycastTarget = false;
-    }
-  }
-};
-
-CPanel* BuildLevelList(SceneObject* canvas, const PageCalls& calls) {
-  CPanel* panel = FullPanel("LevelList", canvas, kLawn);
-  SceneObject* o = panel->sceneObject();
-  GardenBackdrop(o, "map_tile_1.svg");
-  SceneObject* ribbon = Element("Ribbon", o, {0.5f, 1}, {0, -70}, {380, 96});
-  Image(ribbon, "ribbon.svg", {80, 0, 80, 0});
-  Text(Element("Title", ribbon, {0.5f, 0.5f}, {0, 6}, {250, 56}), "Levels", 42, FontFace::Display, Color::White());
-
-  SceneObject* lives = Element("Lives", o, {0, 1}, {20, -20}, {150, 64}, {0, 1});
-  Image(lives, "panel.svg", kPanelBorder)->borderScale = 0.4f;
-  Image(Element("Heart", lives, {0, 0.5f}, {34, 2}, {48, 48}), "icon_heart_life.svg");
-  Label(Element("Count", lives, {0, 0.5f}, {100, 0}, {70, 44}), "{0}", {"LivesCount"}, 32);
-  RoundButton("ShopButton", o, "button_round_orange.svg", "icon_basket.svg", {1, 1}, {-56, -58}, 84,
-              [] { Show("Store"); });
-
-  SceneObject* grid = Fill("Grid", o);
-  RectTransform::Of(grid)->set_offsetMax({0, -130});
-  grid->AddBehaviour<LevelListGrid>()->afterTap = calls.ShowInterstitial;
-  return panel;
-}
-
 // --- the level display ---
 
 SceneObject* Box(const std::string& name, SceneObject* parent) {
@@ -542,10 +453,12 @@ CPanel* BuildNoMoreMoves(SceneObject* canvas, const PageCalls& calls, const Clip
             calls.AddExtraMoves, "icon_moves.svg");
   VideoOffer(movesMask, calls, calls.WatchOutOfMovesRewardedAd, "OutOfMovesRewardedAd", "+3 moves", {0, -52},
              {300, 84});
+  OfferWhenMissing(movesMask->FindChild("ExtraMovesButton"), "move");
   SceneObject* timeMask = Fill("Time", extra);
   timeMask->AddBehaviour<LimitationMask>()->visibleMask = {Limitation::Time};
   BigButton("ExtraTimeButton", timeMask, "button_green.svg", "+15 seconds", {0, 40}, {300, 84},
             calls.AddExtraTime, "icon_time.svg");
+  OfferWhenMissing(timeMask->FindChild("ExtraTimeButton"), "time");
   VideoOffer(timeMask, calls, calls.WatchOutOfTimeRewardedAd, "OutOfTimeRewardedAd", "+15 seconds", {0, -52},
              {300, 84});
   SceneObject* giveUp = BigButton("GiveUpButton", p.body, "button_orange.svg", "Give up", {0, -144}, {220, 76},
@@ -610,16 +523,6 @@ CPanel* BuildNotEnoughLives(SceneObject* canvas, const PageCalls& calls, const C
   SceneObject* close = RoundButton("CloseButton", p.panel->sceneObject(), "button_round_orange.svg",
                                    "icon_close.svg", {1, 1}, {-6, 2}, 68, [] { Show("LevelList"); });
   BackKey(close);
-  return p.panel;
-}
-
-// A popup with only its frame, title and a way back, for the pages whose content comes later.
-CPanel* BuildFrame(SceneObject* canvas, const std::string& name, const std::string& title, const Clips& clips,
-                   Action close) {
-  Popup p = MakePopup(name, canvas, title, clips);
-  SceneObject* button = RoundButton("CloseButton", p.panel->sceneObject(), "button_round_orange.svg",
-                                    "icon_close.svg", {1, 1}, {-6, 2}, 68, std::move(close));
-  BackKey(button);
   return p.panel;
 }
 
@@ -709,16 +612,14 @@ SceneObject* BuildUI(const PageCalls& calls) {
   canvas->sortingOrder = 0;
   canvasObject->AddBehaviour<EventSystem>();
 
-  CPanel* levelList = BuildLevelList(canvasObject, calls);
+  CPanel* levelList = BuildMapPanel(canvasObject);
   CPanel* field = BuildField(canvasObject, clips);
   CPanel* fieldControls = BuildFieldControls(canvasObject);
   CPanel* loading = BuildLoading(canvasObject);
   CPanel* dim = BuildDim(canvasObject);
   CPanel* levelSelected = BuildLevelSelected(canvasObject, calls, clips);
   CPanel* noLives = BuildNotEnoughLives(canvasObject, calls, clips);
-  CPanel* store = BuildFrame(canvasObject, "Store", "Shop", clips, [] {
-    if (UIAssistant* ui = UIAssistant::main()) ui->ShowPreviousPage();
-  });
+  CPanel* store = BuildStorePanel(canvasObject);
   CPanel* rateIt = BuildRateIt(canvasObject);
   CPanel* newVersion = BuildNewVersion(canvasObject);
   CPanel* noMoreMoves = BuildNoMoreMoves(canvasObject, calls, clips);

@@ -18,7 +18,7 @@ struct PageCalls {
   std::function<void()> RestartLevel;     // play the current level again
   std::function<void()> PlayNextLevel;    // play the level after the current one
   std::function<void()> StartLevel;       // build and start the chosen level (the start popup's play)
-  std::function<void()> ShowInterstitial;  // after a tap on a level of the list, locked or not
+  std::function<void()> ShowInterstitial;  // between levels; when given, the pause page offers to switch it off
   // A life, 3 moves or 15 seconds for watching a video: each offer's "VideoButton" shows when its
   // operation is given, and is greyed out while the video of that reward type is not ready.
   std::function<void()> WatchOutOfLivesRewardedAd;

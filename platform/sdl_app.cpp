@@ -461,6 +461,17 @@ void SdlApp::InjectFinger(PointerAction action, int64_t finger, Vec2 screen) {
   SDL_PushEvent(&e);
 }
 
+void SdlApp::InjectWheel(Vec2 amount) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  e.wheel.preciseX = amount.x;
+  e.wheel.preciseY = amount.y;
+  e.wheel.x = int(amount.x);
+  e.wheel.y = int(amount.y);
+  SDL_PushEvent(&e);
+}
+
 bool SdlApp::RunFrame() {
   if (!ok()) return false;
   world_.statics<InputState>().BeginFrame();

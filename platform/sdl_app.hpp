@@ -86,6 +86,8 @@ class SdlApp {
   enum class PointerAction { Down, Move, Up };
   void InjectMouse(PointerAction action, Vec2 screen);
   void InjectFinger(PointerAction action, int64_t finger, Vec2 screen);
+  // A mouse wheel turn; positive y turns away from the user.
+  void InjectWheel(Vec2 amount);
 
   // One frame: events into the input state, the world's step with the draw passes, present.
   // False once the window was closed (or RequestQuit was called).

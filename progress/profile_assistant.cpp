@@ -12,6 +12,7 @@
 #include "presentation/c_panel.hpp"
 #include "presentation/profile_link.hpp"
 #include "presentation/ui_assistant.hpp"
+#include "progress/item_counter.hpp"
 #include "progress/user_profile_utils.hpp"
 
 namespace {
@@ -62,6 +63,7 @@ void ProfileAssistant::Awake() {
 void ProfileAssistant::Start() {
   local_profile = UserProfileUtils::ReadProfileFromDevice();
   Link();
+  ItemCounter::RefreshAll();
   SettingsStore* store = World::current().settings();
   if (store && !store->unreadable().empty()) StartRoutine(UnsavedNotice());
   if ((store ? store->GetInt("FirstPass") : 0) != 1) StartRoutine(FirstPass());
@@ -101,6 +103,7 @@ Routine ProfileAssistant::FirstPass() {
     UserProfile& profile = *local_profile;
     profile["live"] = first_run_lives;
     profile["seed"] = first_run_seeds;
+    ItemCounter::RefreshAll();
   }
   if (!firstRunStartsLevel) co_return;  // a level chosen from the command line starts instead
   auto first = Level::all().find(1);
@@ -117,6 +120,7 @@ void ProfileAssistant::UnlockAllLevels() {
   local_profile->current_level = 9999;
   UserProfileUtils::WriteProfileOnDevice(local_profile);
   onProfileReplaced().Fire();
+  ItemCounter::RefreshAll();
 }
 
 void ProfileAssistant::ClearData() {
@@ -124,4 +128,5 @@ void ProfileAssistant::ClearData() {
   if (SettingsStore* store = World::current().settings()) store->DeleteAll();
   UserProfileUtils::WriteProfileOnDevice(local_profile);
   onProfileReplaced().Fire();
+  ItemCounter::RefreshAll();
 }

@@ -18,6 +18,7 @@
 #include "presentation/audio_assistant.hpp"
 #include "presentation/c_panel.hpp"
 #include "presentation/ui_assistant.hpp"
+#include "progress/item_counter.hpp"
 #include "progress/profile_assistant.hpp"
 #include "progress/user_profile_utils.hpp"
 #include "services/ad_mediation_script.hpp"
@@ -47,8 +48,7 @@ void AllowSwaps(bool allowed) {
   if (AnimationAssistant* animation = AnimationAssistant::main()) animation->iteraction = allowed;
 }
 
-// The shop's item counters show inventory counts; they have no controller in the scene yet.
-void RefreshItemCounters() {}
+void RefreshItemCounters() { ItemCounter::RefreshAll(); }
 
 // Only blocks count: weed and branches may be left standing on a block level.
 int BlockCount() { return int(World::current().FindObjectsOfType<Block>().size()); }

@@ -131,8 +131,9 @@ TEST_P(Pages, EveryPageShowsItsOwnPanelAndDraws) {
       SDL_RenderClear(renderer);
       DrawUI(gfx);
       SDL_RenderPresent(renderer);
-      // Something of the page is drawn in the middle of the screen (the field page leaves it to the board).
-      if (name != "Field") {
+      // Something of the page is drawn in the middle of the screen (the field page leaves it to the
+      // board, the level list to the map seen through its own camera).
+      if (name != "Field" && name != "LevelList") {
         uint32_t px = static_cast<uint32_t*>(surface->pixels)[(h / 2) * (surface->pitch / 4) + w / 2];
         EXPECT_NE(px & 0xFFFFFF, 0u);
       }
@@ -345,13 +346,12 @@ TEST_F(Pages, TheMuteButtonMutesTheMusicAndShowsIt) {
   std::filesystem::remove_all(dir);
 }
 
-TEST_F(Pages, TheLevelListStartsUnlockedLevelsOnly) {
+// Which levels the map lets the player choose is the map's business (tests/scenarios); the popup's
+// play button starts the chosen one.
+TEST_F(Pages, TheStartPopupsPlayButtonStartsTheChosenLevel) {
   Build(540, 960);
   Frames(1);
-  // Levels above the profile's current level have no button to press.
-  EXPECT_EQ(ButtonNamed("Level10"), nullptr);
-  ASSERT_NE(ButtonNamed("Level4"), nullptr);
-  ButtonNamed("Level4")->Click();
+  Level::LoadLevel(4);
   EXPECT_EQ(LevelProfile::main()->level, 4);
   EXPECT_EQ(ui->GetCurrentPage(), "LevelSelectedPopup");
   Frames(30);

@@ -1,5 +1,5 @@
 // The level-start popup's play button ignores taps while any panel animates.
-#include "presentation/star_level_button.hpp"
+#include "progress/star_level_button.hpp"
 
 #include "platform/scene_object.hpp"
 #include "platform/ui/button.hpp"
