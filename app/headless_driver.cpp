@@ -22,6 +22,8 @@
 #include "platform/ui/rect_transform.hpp"
 #include "platform/world.hpp"
 #include "presentation/ui_assistant.hpp"
+#include "progress/level_button.hpp"
+#include "progress/level_map.hpp"
 #include "progress/profile_assistant.hpp"
 #include "progress/user_profile.hpp"
 #include "session/session_assistant.hpp"
@@ -261,6 +263,17 @@ bool HeadlessDriver::Click(const std::string& name) {
     RectTransform* rect = o->GetBehaviour<RectTransform>();
     if (rect == nullptr) continue;
     Vec2 at = rect->screenRect().center();
+    Press(at);
+    queue_.push_back({frame_ + 1, [this, at] { Mouse(at, kUp); }});
+    return true;
+  }
+  // "LevelN" also names level N's button on the map, a scene object seen through the map's camera.
+  LevelMap* map = LevelMap::main();
+  if (name.rfind("Level", 0) != 0 || map == nullptr || !map->mapCamera) return false;
+  for (LevelButton* b : world_->FindObjectsOfType<LevelButton>()) {
+    if ("Level" + std::to_string(b->level) != name || b->sceneObject()->destroying()) continue;
+    if (!b->sceneObject()->activeInHierarchy()) continue;
+    Vec2 at = map->mapCamera->WorldToScreenPoint(b->sceneObject()->position());
     Press(at);
     queue_.push_back({frame_ + 1, [this, at] { Mouse(at, kUp); }});
     return true;

@@ -62,8 +62,8 @@ class HeadlessDriver {
   Vec2 CellOnScreen(int x, int y) const;
   // A mouse press on the cell, a drag toward `side` over two frames and a release: what a player does.
   void Swap(int x, int y, Side side);
-  // A tap (press and release one frame apart) on the middle of the active UI element named `name`;
-  // false when there is none.
+  // A tap (press and release one frame apart) on the middle of the active UI element named `name`, or
+  // for "LevelN" on level N's button of the map when no element has that name; false when there is none.
   bool Click(const std::string& name);
 
   // Moves the game's calendar clock on (lives come back by it); frames are not stepped.

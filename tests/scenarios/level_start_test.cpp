@@ -22,6 +22,7 @@ void OpenTheStartPopup(HeadlessDriver& driver) {
   ASSERT_TRUE(settledOn("Pause"));
   ASSERT_TRUE(driver.Click("HomeButton"));
   ASSERT_TRUE(settledOn("LevelList"));
+  driver.Step(5);  // the map lays out its locations
   ASSERT_TRUE(driver.Click("Level1"));
   ASSERT_TRUE(settledOn("LevelSelectedPopup"));
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/headless_driver.hpp"
+#include "services/service_settings.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/settings_store.hpp"
 #include "platform/ui/rect_transform.hpp"
@@ -67,6 +68,8 @@ class SavedGame : public ::testing::Test {
     driver.reset();
     driver = std::make_unique<HeadlessDriver>(std::move(options));
     ASSERT_TRUE(driver->ok()) << driver->error();
+    // The advertisements between levels would cover the pages these scenarios tap; they have their own.
+    ServiceSettings::SetInterstitialsOn(false);
   }
 
   // A tap on the middle of an interface element: press, and release a frame later.
