@@ -9,8 +9,10 @@
 #include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "platform/log.hpp"
@@ -31,6 +33,38 @@ bool EndsWith(const std::string& s, const char* suffix) {
 }
 
 const char* FontFile(FontFace face) { return face == FontFace::Display ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf"; }
+
+// The width and height of an SVG's root element when both are whole numbers of pixels, as ours
+// are: the decoder sizes the picture from them, so reading them saves rasterising the whole picture
+// once only to learn its size. None for anything else (units, fractions, only a view box).
+std::optional<Vec2> PlainSvgSize(const std::string& bytes) {
+  const size_t open = bytes.find("<svg");
+  if (open == std::string::npos) return std::nullopt;
+  const size_t close = bytes.find('>', open);
+  if (close == std::string::npos) return std::nullopt;
+  const std::string tag = bytes.substr(open, close - open);
+  auto attribute = [&tag](const char* name) -> std::optional<float> {
+    const std::string key = std::string(" ") + name + "=";
+    const size_t at = tag.find(key);
+    if (at == std::string::npos || at + key.size() >= tag.size()) return std::nullopt;
+    const char quote = tag[at + key.size()];
+    if (quote != '"' && quote != '\'') return std::nullopt;
+    const size_t start = at + key.size() + 1;
+    const size_t end = tag.find(quote, start);
+    if (end == std::string::npos) return std::nullopt;
+    std::string value = tag.substr(start, end - start);
+    if (EndsWith(value, "px")) value.resize(value.size() - 2);
+    if (value.empty() || value.size() > 5 || value.find_first_not_of("0123456789") != std::string::npos)
+      return std::nullopt;
+    const int v = std::atoi(value.c_str());
+    if (v < 1) return std::nullopt;
+    return float(v);
+  };
+  const std::optional<float> w = attribute("width");
+  const std::optional<float> h = attribute("height");
+  if (!w || !h) return std::nullopt;
+  return Vec2{*w, *h};
+}
 
 Vec2 Rotate(Vec2 p, Vec2 about, float degrees) {
   float r = degrees * Mathf::Deg2Rad;
@@ -114,6 +148,10 @@ SdlGraphics::SourceFile* SdlGraphics::Source(const std::string& sprite) {
   if (problem.empty() && source->svg && source->bytes.find("<svg") == std::string::npos) {
     // Checked here because the decoder leaks what it parsed when it gives up on a file.
     problem = "is not an SVG picture";
+  } else if (std::optional<Vec2> size = problem.empty() && source->svg ? PlainSvgSize(source->bytes) : std::nullopt) {
+    source->width = size->x;
+    source->height = size->y;
+    source->missing = false;
   } else if (problem.empty()) {
     // The intrinsic size comes from the decoder itself, so it agrees with what it rasterises later.
     SDL_RWops* rw = SDL_RWFromConstMem(source->bytes.data(), int(source->bytes.size()));
@@ -159,6 +197,9 @@ const SdlGraphics::CachedTexture* SdlGraphics::SpriteTexture(const std::string& 
   SDL_RWclose(rw);
   if (surface == nullptr) {
     if (warned_.insert(sprite).second) Log::Warning("sprite \"" + sprite + "\" failed to rasterise: " + IMG_GetError());
+    // Not tried again every frame: its size came from its header, and the rest of it is bad.
+    source->missing = true;
+    source->bytes.clear();
     return nullptr;
   }
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);

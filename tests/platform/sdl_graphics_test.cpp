@@ -247,6 +247,35 @@ TEST_F(OffscreenTarget, ShippedSpriteDrawsWithoutPlaceholder) {
   EXPECT_TRUE(log.lines().empty());
 }
 
+// The intrinsic size is read from the file's header where it can be; it must be what the decoder
+// itself makes of the file, for every shipped sprite and for headers it cannot read.
+TEST_F(OffscreenTarget, IntrinsicSizesAgreeWithTheDecoder) {
+  Write("inches.svg",
+        "<svg xmlns='http://www.w3.org/2000/svg' width='1in' height='0.5in'><rect width='9' height='9'/></svg>");
+  Write("fraction.svg",
+        "<svg xmlns='http://www.w3.org/2000/svg' width='20.6' height='10.2'><rect width='9' height='9'/></svg>");
+  Write("viewbox.svg",
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 40 20'><rect width='9' height='9'/></svg>");
+  auto decoded = [](const fs::path& file) {
+    SDL_Surface* s = IMG_Load(file.string().c_str());
+    Vec2 size = s ? Vec2{float(s->w), float(s->h)} : Vec2{};
+    SDL_FreeSurface(s);
+    return size;
+  };
+  for (const char* name : {"inches.svg", "fraction.svg", "viewbox.svg", "quadrants.svg"})
+    EXPECT_EQ(gfx_->SpriteSize(name), decoded(dir_ / name)) << name;
+  const fs::path shipped = fs::path(M3_ASSET_DIR) / "sprites";
+  SdlGraphics assets(renderer_, shipped);
+  int checked = 0;
+  for (const auto& entry : fs::directory_iterator(shipped)) {
+    if (entry.path().extension() != ".svg") continue;
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(assets.SpriteSize(name), decoded(entry.path())) << name;
+    ++checked;
+  }
+  EXPECT_GT(checked, 50);
+}
+
 TEST(SdlGraphicsBucket, SmallChangesShareOneRasterSize) {
   for (int n : {1, 7, 33, 64, 100, 257, 999, 2000}) {
     int b = SdlGraphics::SizeBucket(float(n));
