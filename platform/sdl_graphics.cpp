@@ -272,11 +272,15 @@ const SdlGraphics::CachedTexture* SdlGraphics::SpriteTexture(const std::string& 
 bool SdlGraphics::DrawVisiblePart(const std::string& sprite, Rect dest, Color color) {
   // Backgrounds stretched far past the screen would otherwise be rasterised whole, most of them
   // never seen: on a tall phone the field's picture came to 4096 x 4096 pixels.
+  // Only pictures larger than the screen several times over are cut: those on screen size, such as
+  // the map's tiles as they scroll, would otherwise be cut again at every step.
+  constexpr float kScreens = 2;
   constexpr float kMostlyHidden = 0.6f;  // cut when less than this share of the sprite shows
-  constexpr int kMaxCuts = 8;            // a sprite that keeps moving is drawn whole, as before
+  constexpr int kMaxCuts = 4;            // a big picture that keeps moving is drawn whole, as before
   SourceFile* source = Source(sprite);
-  if (source->missing || !source->cuttable || source->cuts > kMaxCuts) return false;
+  if (source->missing || !source->cuttable || source->cuts >= kMaxCuts) return false;
   const float screenW = float(width()), screenH = float(height());
+  if (dest.width * dest.height < kScreens * screenW * screenH) return false;
   const float x0 = std::max(0.f, std::floor(dest.x)), x1 = std::min(screenW, std::ceil(dest.x + dest.width));
   const float y0 = std::max(0.f, std::floor(dest.y)), y1 = std::min(screenH, std::ceil(dest.y + dest.height));
   if (x1 <= x0 || y1 <= y0) return true;  // nothing of it shows

@@ -320,6 +320,14 @@ TEST_F(OffscreenTarget, AMovingPictureStopsBeingCut) {
   EXPECT_LE(gfx_->spriteTextureCount(), 12u);
 }
 
+// A screen-sized picture scrolling past the edge (the map's tiles) keeps its one whole raster.
+TEST_F(OffscreenTarget, AScreenSizedPictureScrollingPastTheEdgeIsNeverCut) {
+  Write("bands.svg", Bands(true));
+  for (int i = 0; i < 10; ++i)
+    gfx_->DrawSprite("bands.svg", {0, -40.f - float(i), 64, 64}, 0, {0.5f, 0.5f}, Color::White());
+  EXPECT_EQ(gfx_->spriteTextureCount(), 1u);
+}
+
 TEST(SdlGraphicsBucket, SmallChangesShareOneRasterSize) {
   for (int n : {1, 7, 33, 64, 100, 257, 999, 2000}) {
     int b = SdlGraphics::SizeBucket(float(n));
