@@ -79,14 +79,22 @@ void AddAudio(bool sound) {
   o->AddBehaviour<AudioSource>();  // effects
   auto* player = o->AddBehaviour<AudioAssistant>();
   if (!sound) return;
+  // Synthesised on the audio worker while the first frames show: the calm track first, since the
+  // first page plays it, then the effects, then the rest of the music.
+  const std::vector<std::string>& tracks = MusicTracks();
+  auto music = [](const std::string& track) {
+    return AudioClip::Rendered("music_" + track, [track] { return RenderMusic(track); });
+  };
+  player->tracks.push_back({tracks.front(), music(tracks.front())});
   for (const SoundSpec& spec : SoundCatalog()) {
     Sound s{spec.name, {}};
-    for (int v = 0; v < spec.variants; ++v)
-      s.clips.push_back(AudioClip::FromPcm(spec.name + "_" + std::to_string(v), RenderSound(spec.name, v)));
+    for (int v = 0; v < spec.variants; ++v) {
+      s.clips.push_back(AudioClip::Rendered(spec.name + "_" + std::to_string(v),
+                                            [name = spec.name, v] { return RenderSound(name, v); }));
+    }
     player->sounds.push_back(std::move(s));
   }
-  for (const std::string& track : MusicTracks())
-    player->tracks.push_back({track, AudioClip::FromPcm("music_" + track, RenderMusic(track))});
+  for (size_t i = 1; i < tracks.size(); ++i) player->tracks.push_back({tracks[i], music(tracks[i])});
 }
 
 PageCalls GameCalls() {

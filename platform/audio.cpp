@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "platform/log.hpp"
 #include "platform/world.hpp"
@@ -24,6 +28,87 @@ std::vector<AudioClip*>& LiveClips() {
 }
 
 int MixVolume(float v) { return std::clamp(int(v * MIX_MAX_VOLUME + 0.5f), 0, MIX_MAX_VOLUME); }
+}  // namespace
+
+// One clip's rendering, shared by the clip and the worker: whoever claims it first renders it.
+struct AudioClip::Pending {
+  std::function<PcmBuffer()> render;
+  std::mutex mutex;
+  std::condition_variable done;
+  bool claimed = false;
+  bool finished = false;
+  PcmBuffer result;
+
+  bool Claim() {
+    std::lock_guard lock(mutex);
+    if (claimed) return false;
+    claimed = true;
+    return true;
+  }
+  void Run() {
+    PcmBuffer pcm = render();
+    std::lock_guard lock(mutex);
+    result = std::move(pcm);
+    render = nullptr;
+    finished = true;
+    done.notify_all();
+  }
+  PcmBuffer Take() {
+    if (Claim()) Run();
+    std::unique_lock lock(mutex);
+    done.wait(lock, [this] { return finished; });
+    return std::move(result);
+  }
+};
+
+namespace {
+// The thread that renders clips in the background, one at a time, first asked first done. It stops
+// with the process; a clip dropped before its turn is skipped.
+class AudioWorker {
+ public:
+  static AudioWorker& instance() {
+    static AudioWorker worker;
+    return worker;
+  }
+  void Add(std::weak_ptr<AudioClip::Pending> job) {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(job));
+      if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+    }
+    wake_.notify_one();
+  }
+  ~AudioWorker() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+      jobs_.clear();
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  AudioWorker() = default;
+  void Loop() {
+    while (true) {
+      std::shared_ptr<AudioClip::Pending> job;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+        if (stop_) return;
+        job = jobs_.front().lock();
+        jobs_.pop_front();
+      }
+      if (job && job->Claim()) job->Run();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::weak_ptr<AudioClip::Pending>> jobs_;
+  std::thread thread_;
+  bool stop_ = false;
+};
 }  // namespace
 
 namespace AudioDevice {
@@ -67,6 +152,36 @@ std::shared_ptr<AudioClip> AudioClip::FromPcm(std::string name, PcmBuffer pcm) {
   clip->pcm_ = std::move(pcm);
   LiveClips().push_back(clip.get());
   return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::Rendered(std::string name, std::function<PcmBuffer()> render) {
+  auto clip = std::shared_ptr<AudioClip>(new AudioClip());
+  clip->name_ = std::move(name);
+  clip->pending_ = std::make_shared<Pending>();
+  clip->pending_->render = std::move(render);
+  LiveClips().push_back(clip.get());
+  AudioWorker::instance().Add(clip->pending_);
+  return clip;
+}
+
+const PcmBuffer& AudioClip::pcm() const {
+  if (pending_) {
+    pcm_ = pending_->Take();
+    length_ = float(pcm_.seconds());
+    pending_.reset();
+  }
+  return pcm_;
+}
+
+float AudioClip::length() const {
+  pcm();
+  return length_;
+}
+
+bool AudioClip::ready() const {
+  if (!pending_) return true;
+  std::lock_guard lock(pending_->mutex);
+  return pending_->finished;
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromFile(const std::string& path) {
@@ -113,8 +228,7 @@ void* AudioClip::chunk() {
     chunk_ = nullptr;
     return nullptr;
   }
-  if (chunk_ != nullptr || pcm_.samples.empty()) return chunk_;
-  // Convert to the device's format once; the chunk owns its converted copy.
+  if (chunk_ != nullptr || pcm().samples.empty()) return chunk_;
   SDL_AudioCVT cvt;
   if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, Uint8(pcm_.channels), pcm_.sampleRate, AUDIO_S16SYS, Uint8(g_channels),
                         g_rate) < 0) {
@@ -122,13 +236,18 @@ void* AudioClip::chunk() {
     return nullptr;
   }
   size_t bytes = pcm_.samples.size() * 2;
+  if (cvt.needed == 0) {
+    // Already in the device's format: the chunk plays our samples, which never change, without a copy.
+    chunk_ = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(pcm_.samples.data()), Uint32(bytes));
+    return chunk_;
+  }
+  // Converted once; the chunk owns its converted copy.
   Uint8* data = static_cast<Uint8*>(SDL_malloc(bytes * size_t(std::max(1, cvt.len_mult))));
   std::memcpy(data, pcm_.samples.data(), bytes);
   cvt.buf = data;
   cvt.len = int(bytes);
-  if (cvt.needed != 0) SDL_ConvertAudio(&cvt);
-  Uint32 outBytes = Uint32(cvt.needed != 0 ? cvt.len_cvt : cvt.len);
-  Mix_Chunk* chunk = Mix_QuickLoad_RAW(data, outBytes);
+  SDL_ConvertAudio(&cvt);
+  Mix_Chunk* chunk = Mix_QuickLoad_RAW(data, Uint32(cvt.len_cvt));
   if (chunk == nullptr) {
     SDL_free(data);
     return nullptr;

@@ -3,6 +3,7 @@
 // also play through SDL_mixer.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@ class AudioClip {
  public:
   // A clip of 16-bit samples in memory (resampled on open if the device runs at another rate).
   static std::shared_ptr<AudioClip> FromPcm(std::string name, PcmBuffer pcm);
+  // A clip whose samples `render` makes on the audio worker thread, in the order asked for, so that
+  // nobody waits for synthesis at start-up. Its first use waits for it, or renders it on the spot
+  // when the worker has not come to it yet.
+  static std::shared_ptr<AudioClip> Rendered(std::string name, std::function<PcmBuffer()> render);
   // A clip loaded from a WAV or OGG file; none (with a logged warning) when it cannot be read.
   static std::shared_ptr<AudioClip> FromFile(const std::string& path);
   ~AudioClip();
@@ -21,15 +26,22 @@ class AudioClip {
   AudioClip& operator=(const AudioClip&) = delete;
 
   const std::string& name() const { return name_; }
-  float length() const { return length_; }
+  float length() const;
+  // The samples (for a rendered clip, once rendered).
+  const PcmBuffer& pcm() const;
+  // Whether the samples are there without waiting.
+  bool ready() const;
   // The mixer's chunk, made on first use while the device is open; null without a device.
   void* chunk();
+
+  struct Pending;
 
  private:
   AudioClip() = default;
   std::string name_;
-  float length_ = 0;
-  PcmBuffer pcm_;
+  mutable float length_ = 0;
+  mutable PcmBuffer pcm_;
+  mutable std::shared_ptr<Pending> pending_;  // until the rendered samples are taken over
   void* chunk_ = nullptr;
 };
 

@@ -9,9 +9,13 @@
 #include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "platform/log.hpp"
 
@@ -32,6 +36,85 @@ bool EndsWith(const std::string& s, const char* suffix) {
 
 const char* FontFile(FontFace face) { return face == FontFace::Display ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf"; }
 
+// The root element's tag of an SVG file, from "<svg" up to its closing '>'; empty when there is none.
+std::string_view RootTag(std::string_view bytes) {
+  const size_t open = bytes.find("<svg");
+  if (open == std::string_view::npos) return {};
+  const size_t close = bytes.find('>', open);
+  if (close == std::string_view::npos) return {};
+  return bytes.substr(open, close - open);
+}
+
+// The quoted value of attribute `name` in a tag; none when it is absent.
+std::optional<std::string_view> Attribute(std::string_view tag, std::string_view name) {
+  for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+    const size_t eq = at + name.size();
+    if (at == 0 || !std::isspace((unsigned char)tag[at - 1]) || eq + 1 >= tag.size() || tag[eq] != '=') continue;
+    const char quote = tag[eq + 1];
+    if (quote != '"' && quote != '\'') return std::nullopt;
+    const size_t end = tag.find(quote, eq + 2);
+    if (end == std::string_view::npos) return std::nullopt;
+    return tag.substr(eq + 2, end - eq - 2);
+  }
+  return std::nullopt;
+}
+
+// The width and height of an SVG's root element when both are whole numbers of pixels, as ours
+// are: the decoder sizes the picture from them, so reading them saves rasterising the whole picture
+// once only to learn its size. None for anything else (units, fractions, only a view box).
+std::optional<Vec2> PlainSvgSize(std::string_view bytes) {
+  const std::string_view tag = RootTag(bytes);
+  auto whole = [&tag](std::string_view name) -> std::optional<float> {
+    std::optional<std::string_view> value = Attribute(tag, name);
+    if (value && value->size() > 2 && value->substr(value->size() - 2) == "px") value->remove_suffix(2);
+    if (!value || value->empty() || value->size() > 5 ||
+        value->find_first_not_of("0123456789") != std::string_view::npos)
+      return std::nullopt;
+    const int v = std::atoi(std::string(*value).c_str());
+    if (v < 1) return std::nullopt;
+    return float(v);
+  };
+  const std::optional<float> w = whole("width");
+  const std::optional<float> h = whole("height");
+  if (!w || !h) return std::nullopt;
+  return Vec2{*w, *h};
+}
+
+// Whether the picture can be cut by rewriting its view box: plain pixel sizes, a view box of
+// exactly the picture, and no aspect rule of its own.
+bool CuttableSvg(std::string_view bytes, Vec2 size) {
+  const std::string_view tag = RootTag(bytes);
+  std::optional<std::string_view> box = Attribute(tag, "viewBox");
+  if (!box || Attribute(tag, "preserveAspectRatio")) return false;
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "0 0 %d %d", int(size.x), int(size.y));
+  return *box == expected;
+}
+
+// The SVG with its root element sized `pixelW` x `pixelH` and showing the part `box` (x, y from the
+// top-left, in the picture's own units), stretched to fill.
+std::string CutSvg(const std::string& bytes, Rect box, int pixelW, int pixelH) {
+  const size_t open = bytes.find("<svg");
+  const size_t close = bytes.find('>', open);
+  std::string tag = bytes.substr(open, close - open);
+  for (const char* name : {"width", "height", "viewBox"}) {
+    const std::optional<std::string_view> value = Attribute(tag, name);
+    const size_t at = size_t(value->data() - tag.data());
+    char text[96];
+    if (std::string_view(name) == "width") {
+      std::snprintf(text, sizeof text, "%d", pixelW);
+    } else if (std::string_view(name) == "height") {
+      std::snprintf(text, sizeof text, "%d", pixelH);
+    } else {
+      std::snprintf(text, sizeof text, "%.4f %.4f %.4f %.4f", double(box.x), double(box.y), double(box.width),
+                    double(box.height));
+    }
+    tag.replace(at, value->size(), text);
+  }
+  tag += " preserveAspectRatio=\"none\"";
+  return bytes.substr(0, open) + tag + bytes.substr(close);
+}
+
 Vec2 Rotate(Vec2 p, Vec2 about, float degrees) {
   float r = degrees * Mathf::Deg2Rad;
   float c = std::cos(r), s = std::sin(r);
@@ -43,6 +126,8 @@ Vec2 Rotate(Vec2 p, Vec2 about, float degrees) {
 struct SdlGraphics::SourceFile {
   bool missing = true;
   bool svg = false;
+  bool cuttable = false;  // its visible part can be rasterised alone (see CutSvg)
+  int cuts = 0;           // different parts rasterised so far
   std::string bytes;
   float width = 0;  // intrinsic size
   float height = 0;
@@ -114,6 +199,11 @@ SdlGraphics::SourceFile* SdlGraphics::Source(const std::string& sprite) {
   if (problem.empty() && source->svg && source->bytes.find("<svg") == std::string::npos) {
     // Checked here because the decoder leaks what it parsed when it gives up on a file.
     problem = "is not an SVG picture";
+  } else if (std::optional<Vec2> size = problem.empty() && source->svg ? PlainSvgSize(source->bytes) : std::nullopt) {
+    source->width = size->x;
+    source->height = size->y;
+    source->missing = false;
+    source->cuttable = CuttableSvg(source->bytes, *size);
   } else if (problem.empty()) {
     // The intrinsic size comes from the decoder itself, so it agrees with what it rasterises later.
     SDL_RWops* rw = SDL_RWFromConstMem(source->bytes.data(), int(source->bytes.size()));
@@ -159,6 +249,9 @@ const SdlGraphics::CachedTexture* SdlGraphics::SpriteTexture(const std::string& 
   SDL_RWclose(rw);
   if (surface == nullptr) {
     if (warned_.insert(sprite).second) Log::Warning("sprite \"" + sprite + "\" failed to rasterise: " + IMG_GetError());
+    // Not tried again every frame: its size came from its header, and the rest of it is bad.
+    source->missing = true;
+    source->bytes.clear();
     return nullptr;
   }
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
@@ -174,6 +267,55 @@ const SdlGraphics::CachedTexture* SdlGraphics::SpriteTexture(const std::string& 
   for (SDL_Texture* t : evicted_) SDL_DestroyTexture(t);
   evicted_.clear();
   return stored;
+}
+
+bool SdlGraphics::DrawVisiblePart(const std::string& sprite, Rect dest, Color color) {
+  // Backgrounds stretched far past the screen would otherwise be rasterised whole, most of them
+  // never seen: on a tall phone the field's picture came to 4096 x 4096 pixels.
+  // Only pictures larger than the screen several times over are cut: those on screen size, such as
+  // the map's tiles as they scroll, would otherwise be cut again at every step.
+  constexpr float kScreens = 2;
+  constexpr float kMostlyHidden = 0.6f;  // cut when less than this share of the sprite shows
+  constexpr int kMaxCuts = 4;            // a big picture that keeps moving is drawn whole, as before
+  SourceFile* source = Source(sprite);
+  if (source->missing || !source->cuttable || source->cuts >= kMaxCuts) return false;
+  const float screenW = float(width()), screenH = float(height());
+  if (dest.width * dest.height < kScreens * screenW * screenH) return false;
+  const float x0 = std::max(0.f, std::floor(dest.x)), x1 = std::min(screenW, std::ceil(dest.x + dest.width));
+  const float y0 = std::max(0.f, std::floor(dest.y)), y1 = std::min(screenH, std::ceil(dest.y + dest.height));
+  if (x1 <= x0 || y1 <= y0) return true;  // nothing of it shows
+  const int pixelW = int(x1 - x0), pixelH = int(y1 - y0);
+  if (float(pixelW) * float(pixelH) >= kMostlyHidden * dest.width * dest.height) return false;
+  // The visible pixels in the picture's units, whose y runs down from its top.
+  const float sx = source->width / dest.width, sy = source->height / dest.height;
+  const Rect box{(x0 - dest.x) * sx, (dest.y + dest.height - y1) * sy, float(pixelW) * sx, float(pixelH) * sy};
+  char cut[96];
+  std::snprintf(cut, sizeof cut, "#%.4f,%.4f,%.4f,%.4f", double(box.x), double(box.y), double(box.width),
+                double(box.height));
+  SpriteKey key{sprite + cut, pixelW, pixelH};
+  CachedTexture* tex = sprites_.Find(key);
+  if (tex == nullptr) {
+    ++source->cuts;
+    const std::string bytes = CutSvg(source->bytes, box, pixelW, pixelH);
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, pixelW, pixelH);
+    SDL_RWclose(rw);
+    if (surface == nullptr) return false;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_FreeSurface(surface);
+    if (texture == nullptr) return false;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    tex = sprites_.Insert(key, {texture, pixelW, pixelH}, limits_.spriteTextures, evicted_);
+    for (SDL_Texture* t : evicted_) SDL_DestroyTexture(t);
+    evicted_.clear();
+  }
+  SDL_Color tint = ToSdl(color);
+  SDL_SetTextureColorMod(tex->texture, tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(tex->texture, tint.a);
+  SDL_FRect d{x0, FlipY(y1), float(pixelW), float(pixelH)};
+  SDL_RenderCopyF(renderer_, tex->texture, nullptr, &d);
+  return true;
 }
 
 void SdlGraphics::DrawPlaceholder(Rect dest, float degrees, Vec2 pivot) {
@@ -206,6 +348,7 @@ void SdlGraphics::DrawSprite(const std::string& sprite, Rect dest, float degrees
     flipY = !flipY;
   }
   if (dest.width <= 0 || dest.height <= 0 || color.a <= 0) return;
+  if (degrees == 0 && !flipX && !flipY && DrawVisiblePart(sprite, dest, color)) return;
   const CachedTexture* tex = SpriteTexture(sprite, dest.width, dest.height);
   if (tex == nullptr) {
     DrawPlaceholder(dest, degrees, pivot);

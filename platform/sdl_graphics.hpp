@@ -139,6 +139,9 @@ class SdlGraphics final : public Graphics {
   const CachedTexture* TextTexture(const std::string& utf8, FontFace face, int size);
   _TTF_Font* Font(FontFace face, int size);
   void DrawPlaceholder(Rect dest, float degrees, Vec2 pivot);
+  // Draws only the on-screen part of an SVG sprite that reaches far past the screen, rasterised at
+  // the size it shows; false when the sprite is drawn whole instead.
+  bool DrawVisiblePart(const std::string& sprite, Rect dest, Color color);
   float FlipY(float y) const { return float(height()) - y; }
 
   SDL_Renderer* renderer_;

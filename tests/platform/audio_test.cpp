@@ -2,14 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include "platform/audio.hpp"
 #include "platform/world.hpp"
 
 namespace {
 
-std::shared_ptr<AudioClip> Tone(const std::string& name, double seconds) {
+PcmBuffer TonePcm(double seconds) {
   PcmBuffer pcm;
   size_t frames = size_t(seconds * pcm.sampleRate);
   for (size_t i = 0; i < frames; ++i) {
@@ -17,8 +20,36 @@ std::shared_ptr<AudioClip> Tone(const std::string& name, double seconds) {
     pcm.samples.push_back(v);
     pcm.samples.push_back(v);
   }
-  return AudioClip::FromPcm(name, std::move(pcm));
+  return pcm;
 }
+
+std::shared_ptr<AudioClip> Tone(const std::string& name, double seconds) {
+  return AudioClip::FromPcm(name, TonePcm(seconds));
+}
+
+// Holds the audio worker inside a render until released, so a test can ask for a clip that the
+// worker has not come to yet.
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false;
+  bool open = false;
+  void Hold() {
+    std::unique_lock lock(mutex);
+    entered = true;
+    changed.notify_all();
+    changed.wait(lock, [this] { return open; });
+  }
+  void WaitEntered() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return entered; });
+  }
+  void Open() {
+    std::lock_guard lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+};
 
 void Frames(World& w, int n) {
   for (int i = 0; i < n; ++i) w.Step(0.1);
@@ -63,6 +94,55 @@ TEST(AudioSource, OneShotsOverlapAndEndOnTheirOwn) {
   EXPECT_EQ(sfx->oneShotCount(), 0u);
 }
 
+TEST(RenderedClip, HasTheSamplesAndLengthOfItsRender) {
+  auto clip = AudioClip::Rendered("tone", [] { return TonePcm(0.5); });
+  EXPECT_EQ(clip->name(), "tone");
+  EXPECT_NEAR(clip->length(), 0.5, 1e-3);
+  EXPECT_TRUE(clip->ready());
+  EXPECT_EQ(clip->pcm().samples, TonePcm(0.5).samples);
+}
+
+TEST(RenderedClip, AClipAskedForBeforeTheWorkerComesToItIsRenderedOnTheSpot) {
+  Gate gate;
+  auto busy = AudioClip::Rendered("busy", [&gate] {
+    gate.Hold();
+    return TonePcm(0.1);
+  });
+  const std::thread::id main = std::this_thread::get_id();
+  std::thread::id renderedOn;
+  auto later = AudioClip::Rendered("later", [&renderedOn] {
+    renderedOn = std::this_thread::get_id();
+    return TonePcm(0.2);
+  });
+  gate.WaitEntered();
+  EXPECT_FALSE(busy->ready());
+  EXPECT_NEAR(later->length(), 0.2, 1e-3) << "no wait for the worker, which is still held";
+  EXPECT_EQ(renderedOn, main);
+  gate.Open();
+  EXPECT_NEAR(busy->length(), 0.1, 1e-3);
+}
+
+TEST(RenderedClip, AClipDroppedBeforeItsTurnIsNeverRendered) {
+  Gate gate;
+  auto busy = AudioClip::Rendered("busy", [&gate] {
+    gate.Hold();
+    return TonePcm(0.1);
+  });
+  bool rendered = false;
+  AudioClip::Rendered("dropped", [&rendered] {
+    rendered = true;
+    return TonePcm(0.1);
+  });
+  gate.WaitEntered();
+  gate.Open();
+  busy->pcm();
+  // A third clip is rendered after the dropped one would have been: once it is ready, the worker
+  // has passed the dropped one's place in the queue.
+  auto after = AudioClip::Rendered("after", [] { return TonePcm(0.1); });
+  while (!after->ready()) std::this_thread::yield();
+  EXPECT_FALSE(rendered);
+}
+
 TEST(AudioDevice, PlaysThroughTheMixerOnTheDummyDriver) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   World world;
@@ -70,6 +150,8 @@ TEST(AudioDevice, PlaysThroughTheMixerOnTheDummyDriver) {
   {
     auto clip = Tone("t", 0.2);
     EXPECT_NE(clip->chunk(), nullptr);
+    auto rendered = AudioClip::Rendered("r", [] { return TonePcm(0.2); });
+    EXPECT_NE(rendered->chunk(), nullptr);
     auto* src = SceneObject::Create("src")->AddBehaviour<AudioSource>();
     src->clip = clip;
     src->Play();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -270,6 +271,86 @@ TEST_F(OffscreenTarget, ShippedSpriteDrawsWithoutPlaceholder) {
   for (const Rgba& p : Image()) inked += (p.r + p.g + p.b) > 30;
   EXPECT_GT(inked, 64 * 64 / 4);
   EXPECT_TRUE(log.lines().empty());
+}
+
+// The intrinsic size is read from the file's header where it can be; it must be what the decoder
+// itself makes of the file, for every shipped sprite and for headers it cannot read.
+TEST_F(OffscreenTarget, IntrinsicSizesAgreeWithTheDecoder) {
+  Write("inches.svg",
+        "<svg xmlns='http://www.w3.org/2000/svg' width='1in' height='0.5in'><rect width='9' height='9'/></svg>");
+  Write("fraction.svg",
+        "<svg xmlns='http://www.w3.org/2000/svg' width='20.6' height='10.2'><rect width='9' height='9'/></svg>");
+  Write("viewbox.svg",
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 40 20'><rect width='9' height='9'/></svg>");
+  auto decoded = [](const fs::path& file) {
+    SDL_Surface* s = IMG_Load(file.string().c_str());
+    Vec2 size = s ? Vec2{float(s->w), float(s->h)} : Vec2{};
+    SDL_FreeSurface(s);
+    return size;
+  };
+  for (const char* name : {"inches.svg", "fraction.svg", "viewbox.svg", "quadrants.svg"})
+    EXPECT_EQ(gfx_->SpriteSize(name), decoded(dir_ / name)) << name;
+  const fs::path shipped = fs::path(M3_ASSET_DIR) / "sprites";
+  SdlGraphics assets(renderer_, shipped);
+  int checked = 0;
+  for (const auto& entry : fs::directory_iterator(shipped)) {
+    if (entry.path().extension() != ".svg") continue;
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(assets.SpriteSize(name), decoded(entry.path())) << name;
+    ++checked;
+  }
+  EXPECT_GT(checked, 50);
+}
+
+// Four bands, red, green, blue and white from the top, and a black stripe on the left: the same
+// picture with a view box (which may be cut to what shows) and without (always drawn whole).
+std::string Bands(bool viewBox) {
+  return std::string("<svg xmlns='http://www.w3.org/2000/svg' width='40' height='40'") +
+         (viewBox ? " viewBox='0 0 40 40'>" : ">") +
+         "<rect y='0' width='40' height='10' fill='#ff0000'/><rect y='10' width='40' height='10' fill='#00ff00'/>"
+         "<rect y='20' width='40' height='10' fill='#0000ff'/><rect y='30' width='40' height='10' fill='#ffffff'/>"
+         "<rect x='0' y='0' width='6' height='40' fill='#000000'/></svg>";
+}
+
+// A picture stretched far past the screen is rasterised only where it shows, and looks as it does
+// drawn whole: stretched unevenly, shifted by fractions of a pixel, reaching past every side.
+TEST_F(OffscreenTarget, APictureMostlyOffScreenLooksAsWhenDrawnWhole) {
+  Write("bands.svg", Bands(true));
+  Write("bands_whole.svg", Bands(false));
+  for (Rect dest : {Rect{-10.5f, -130.25f, 90, 260}, Rect{-100, -20, 300, 90}, Rect{-64, -64, 192, 192}}) {
+    MakeTarget(kSize, SdlGraphics::Limits{});
+    gfx_->DrawSprite("bands_whole.svg", dest, 0, {0.5f, 0.5f}, Color::White());
+    const std::vector<Rgba> whole = Image();
+    const size_t wholeTextures = gfx_->spriteTextureCount();
+    MakeTarget(kSize, SdlGraphics::Limits{});
+    gfx_->DrawSprite("bands.svg", dest, 0, {0.5f, 0.5f}, Color::White());
+    const std::vector<Rgba> cut = Image();
+    EXPECT_EQ(gfx_->spriteTextureCount(), wholeTextures);
+    int differ = 0;
+    for (size_t i = 0; i < cut.size(); ++i) {
+      const int d =
+          std::max({std::abs(cut[i].r - whole[i].r), std::abs(cut[i].g - whole[i].g), std::abs(cut[i].b - whole[i].b)});
+      differ += d > 40;
+    }
+    // Only the edges between bands may round to the neighbouring row.
+    EXPECT_LT(differ, kSize * 4) << dest.x << "," << dest.y << " " << dest.width << "x" << dest.height;
+  }
+}
+
+// A picture that keeps moving would need a new cut every frame; after a few it is drawn whole.
+TEST_F(OffscreenTarget, AMovingPictureStopsBeingCut) {
+  Write("bands.svg", Bands(true));
+  for (int i = 0; i < 40; ++i)
+    gfx_->DrawSprite("bands.svg", {-64.f - float(i), -64, 192, 192}, 0, {0.5f, 0.5f}, Color::White());
+  EXPECT_LE(gfx_->spriteTextureCount(), 12u);
+}
+
+// A screen-sized picture scrolling past the edge (the map's tiles) keeps its one whole raster.
+TEST_F(OffscreenTarget, AScreenSizedPictureScrollingPastTheEdgeIsNeverCut) {
+  Write("bands.svg", Bands(true));
+  for (int i = 0; i < 10; ++i)
+    gfx_->DrawSprite("bands.svg", {0, -40.f - float(i), 64, 64}, 0, {0.5f, 0.5f}, Color::White());
+  EXPECT_EQ(gfx_->spriteTextureCount(), 1u);
 }
 
 TEST(SdlGraphicsBucket, SmallChangesShareOneRasterSize) {
