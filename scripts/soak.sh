@@ -16,7 +16,9 @@ trap 'rm -rf "$work"' EXIT
 
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs" >/dev/null
-game=build/debug/match3
+# A copy, so that rebuilding while the soak runs cannot pull the program from under it.
+game=$work/match3
+cp build/debug/match3 "$game"
 levels=$(find assets/levels -name '[0-9][0-9][0-9].json' | wc -l)
 mkdir -p "$out"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
