@@ -259,6 +259,8 @@ std::string ErrnoText(int err) { return std::error_code(err, std::generic_catego
 // Settings are a few kilobytes; a file far larger (or one that never ends, such as a link to /dev/zero)
 // is damage, and reading it whole would only run out of memory.
 constexpr std::size_t kMaxFileBytes = std::size_t{4} << 20;
+// Damaged files are kept as "<name>.damaged", then ".damaged.2" up to this number.
+constexpr int kDamagedCopies = 9;
 
 enum class ReadResult { Ok, Missing, Failed, TooLarge };
 
@@ -470,13 +472,14 @@ bool SettingsStore::KeepDamagedFiles(std::string& why) {
     for (int n = 2;; ++n) {
       if (::link(file.c_str(), aside.c_str()) == 0) break;
       if (errno == ENOENT) break;  // gone already: nothing left to keep
-      if (errno == EEXIST && n < 100) {
+      if (errno == EEXIST && n <= kDamagedCopies) {
         aside = WithSuffix(DamagedPath(file), ("." + Decimal(n)).c_str());
         continue;
       }
-      // Filesystems without hard links: a rename keeps it too, as long as it replaces nothing.
+      // Filesystems without hard links, or every name taken: a rename keeps it too. Only the newest
+      // damaged copy is ever replaced, so that a file damaged at every start cannot stop the saves.
       const std::string err = ErrnoText(errno);
-      if (errno != EEXIST && ::access(aside.c_str(), F_OK) != 0 && ::rename(file.c_str(), aside.c_str()) == 0) break;
+      if ((errno == EEXIST || ::access(aside.c_str(), F_OK) != 0) && ::rename(file.c_str(), aside.c_str()) == 0) break;
       why = "keep " + file.string() + " as " + aside.string() + ": " + err;
       return false;
     }

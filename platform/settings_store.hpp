@@ -58,7 +58,8 @@ class SettingsStore {
 
   // Where the previous intact version is kept: the file name with ".bak" appended.
   std::filesystem::path BackupPath() const;
-  // Where a damaged file is kept: its name with ".damaged" appended (".damaged.2" and on when taken).
+  // Where a damaged file is kept: its name with ".damaged" appended (".damaged.2" to ".damaged.9" when
+  // taken, the last of them replaced from then on).
   static std::filesystem::path DamagedPath(const std::filesystem::path& file);
 
  private:

@@ -325,14 +325,18 @@ Routine SessionAssistant::QuitRoutine() {
   ShowPage("LevelList");
 }
 
+// Like Quit, these end the session's own routines first: a restart from the pause page while the level
+// is ending would otherwise race the win sequence, which then shows its pages over the new level's.
 void SessionAssistant::RestartLevel() {
   if (PanelsAnimating()) return;
+  StopAllRoutines();
   StartRoutine(PlayLevelRoutine(CurrentLevelNumber()));
   AdMediationScript::ShowInterstitial2();
 }
 
 void SessionAssistant::PlayNextLevel() {
   if (PanelsAnimating()) return;
+  StopAllRoutines();
   StartRoutine(PlayLevelRoutine(CurrentLevelNumber() + 1));
   AdMediationScript::ShowInterstitial();
 }

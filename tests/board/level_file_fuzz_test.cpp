@@ -38,7 +38,10 @@ class LevelFileFuzzTest : public ::testing::Test {
       EXPECT_EQ(problem.rfind("fuzz.json: level 5: ", 0), 0u) << problem;
       EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
     }
+    for (const auto& warning : result.warnings) EXPECT_EQ(warning.rfind("fuzz.json: level 5: warning: ", 0), 0u);
     if (!result.profile) return false;
+    // The parser stops at a NUL; a level that had one would play on whatever came before it.
+    EXPECT_EQ(text.find('\0'), std::string::npos) << "accepted a NUL byte";
     const LevelProfile& p = *result.profile;
     EXPECT_TRUE(p.width >= 1 && p.width <= 12 && p.height >= 1 && p.height <= 12) << text;
     EXPECT_TRUE(p.chipCount >= 1 && p.chipCount <= 6) << text;

@@ -390,23 +390,28 @@ TEST_F(SettingsStoreDamageTest, UnreadableFileIsNeverReplaced) {
   }
 }
 
-// Whatever a damaged file still holds stays on disk beside the new one, and no earlier copy is replaced.
+// Whatever a damaged file still holds stays on disk beside the new one, and no earlier copy is replaced;
+// past nine copies only the newest is, so that damage at every start never stops the saves.
 TEST_F(SettingsStoreDamageTest, DamagedFileIsKeptBesideTheNewOne) {
   fs::remove(backup());
-  const std::string damaged[] = {good_main_.substr(0, 20), "not a settings file"};
-  const fs::path kept[] = {dir_.path() / "settings.txt.damaged", dir_.path() / "settings.txt.damaged.2"};
-  for (int i = 0; i < 2; ++i) {
-    WriteBytes(file(), damaged[i]);
+  auto kept = [&](int n) {
+    return dir_.path() / (n == 1 ? "settings.txt.damaged" : "settings.txt.damaged." + std::to_string(n));
+  };
+  auto damage = [&](int n) { return n == 1 ? good_main_.substr(0, 20) : "not a settings file " + std::to_string(n); };
+  for (int n = 1; n <= 12; ++n) {
+    SCOPED_TRACE(n);
+    WriteBytes(file(), damage(n));
     Log::Capture capture;
     SettingsStore store(file());
     EXPECT_TRUE(store.unreadable().empty());
-    store.SetInt("v", 10 + i);
+    store.SetInt("v", 10 + n);
     ASSERT_TRUE(store.Save());
-    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "kept as " + kept[i].string()));
-    EXPECT_EQ(SettingsStore(file()).GetInt("v"), 10 + i);
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "kept as " + kept(std::min(n, 9)).string()));
+    EXPECT_EQ(SettingsStore(file()).GetInt("v"), 10 + n);
   }
-  EXPECT_EQ(ReadBytes(kept[0]), damaged[0]);
-  EXPECT_EQ(ReadBytes(kept[1]), damaged[1]);
+  for (int n = 1; n <= 8; ++n) EXPECT_EQ(ReadBytes(kept(n)), damage(n));
+  EXPECT_EQ(ReadBytes(kept(9)), damage(12));
+  EXPECT_FALSE(fs::exists(kept(10)));
 }
 
 // A file that never ends (or is far larger than settings ever are) is damage, not something to read whole.

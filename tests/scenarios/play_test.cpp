@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr long kLong = 60 * 120;  // two minutes of game time
-
 using test_support::LineOfThree;
+
+constexpr long kLong = 60 * 120;  // two minutes of game time
 
 DriverOptions Options(std::shared_ptr<LevelProfile> profile, uint64_t seed = 3) {
   DriverOptions o;
