@@ -80,6 +80,9 @@ Routine CrossBomb::Wave() {
   // A bomb set off while still arriving (a fresh one flies in from its group) first settles in its cell.
   if (Chip* c = chip.get(); c && c->parentSlot) {
     while (sceneObject()->localPosition() != Vec2{}) {
+      // A blast's push springs back toward where the bomb was when pushed, which need not be this cell;
+      // left alone it would pull the bomb off its cell every frame.
+      if (Chip* own = chip.get()) own->impulse = {};
       sceneObject()->set_localPosition(Vec2::MoveTowards(sceneObject()->localPosition(), {}, 10 * Time::deltaTime()));
       co_await NextFrame{};
     }

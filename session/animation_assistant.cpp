@@ -46,19 +46,6 @@ int MatchedCount(SlotForChip* holder) {
   return n;
 }
 
-template <class Session>
-void HandOverMix(Session* session, Chip* a, Chip* b) {
-  // The mix operations arrive with the bombs; until then a matching row keeps the pair swapped only.
-  if constexpr (requires { session->MixChips(a, b); }) session->MixChips(a, b);
-}
-
-const SessionAssistant::Mix* FindMix(const SessionAssistant& session, const std::string& a, const std::string& b) {
-  const SessionAssistant::Pair pair{a, b};
-  for (const SessionAssistant::Mix& m : session.mixes)
-    if (m.pair == pair) return &m;
-  return nullptr;
-}
-
 bool LimitSpent(const SessionAssistant& session) {
   const auto& profile = LevelProfile::main();
   if (!profile) return false;
@@ -96,7 +83,7 @@ Routine AnimationAssistant::SwapTwoItemRoutine(Ref<Chip> a, Ref<Chip> b, bool fo
   if (slotOfA == nullptr || slotOfB == nullptr || slotOfA->block || slotOfB->block) co_return;
   if (!session->CanIAnimate() || LimitSpent(*session)) co_return;
 
-  const bool mix = FindMix(*session, a->chipType, b->chipType) != nullptr;
+  const bool mix = SessionAssistant::Mix::FindMix(a->chipType, b->chipType) != nullptr;
 
   session->animate += 1;
   swaping = true;
@@ -133,7 +120,7 @@ Routine AnimationAssistant::SwapTwoItemRoutine(Ref<Chip> a, Ref<Chip> b, bool fo
 
   if (mix) {
     swaping = false;
-    HandOverMix(session, a.get(), b.get());
+    session->MixChips(a.get(), b.get());
     co_await WaitForSeconds{0.3f};
     if (SessionAssistant* s = SessionAssistant::main()) {
       s->movesCount -= 1;

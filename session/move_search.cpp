@@ -71,15 +71,6 @@ bool Examined(const Field& field, int fromX, int fromY, int toX, int toY, bool w
 
 }  // namespace
 
-bool SessionAssistant::Mix::ContainsThisMix(const std::string& a, const std::string& b) {
-  SessionAssistant* session = main();
-  if (session == nullptr) return false;
-  const Pair pair{a, b};
-  for (const Mix& m : session->mixes)
-    if (m.pair == pair) return true;
-  return false;
-}
-
 std::vector<SessionAssistant::Move> SessionAssistant::FindMoves() {
   std::vector<Move> moves;
   FieldAssistant* builder = FieldAssistant::main();

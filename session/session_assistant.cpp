@@ -152,7 +152,7 @@ void SessionAssistant::StartSession(FieldTarget sessionType, Limitation limitati
   StartRoutine(ShowingHintRoutine());
   StartRoutine(ShuffleRoutine());
   StartRoutine(FindingSolutionsRoutine());
-  // The weed's growth routine starts here once weed exists.
+  StartRoutine(IllnessRoutine());
 
   if (GameCamera* camera = GameCamera::main()) camera->ShowField();
   ShowPage("Field");
@@ -233,8 +233,7 @@ Routine SessionAssistant::BaseSession() {
     AudioAssistant::Shot("TargetIsReached");
     co_await Utils::WaitFor([] { return CPanel::uiAnimation() == 0; }, 0.4f);
     ShowPage("Field");
-    // The remaining moves or seconds turn into bombs here once the level-end bonus exists; until then
-    // the win goes straight on.
+    co_await BurnLastMovesToPowerups();
     co_await Utils::WaitFor([this] { return CanIWait(); }, 1);
     co_await HideFieldAndRemove();
     StartRoutine(YouWin());

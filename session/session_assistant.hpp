@@ -42,8 +42,12 @@ class SessionAssistant : public Behaviour {
     Pair pair;
     std::string function;
 
+    // This row pairs the two type names, in either order.
+    bool Compare(const std::string& a, const std::string& b) const { return pair == Pair{a, b}; }
     // Some row of the session's mix table pairs these two type names, in either order.
     static bool ContainsThisMix(const std::string& a, const std::string& b);
+    // The first such row; none when the pair does not mix.
+    static const Mix* FindMix(const std::string& a, const std::string& b);
   };
   struct Solution {
     int count = 0;
@@ -166,6 +170,20 @@ class SessionAssistant : public Behaviour {
   Routine Shuffle(bool f);
   // One random rearrangement pass over `slots`; sugar chips stay where they are.
   void RawShuffle(const std::vector<Ref<Slot>>& slots);
+
+  // Hands a swapped pair of bombs over to the target that its mix row names (session/mix_chips.cpp):
+  // the target takes b's cell and performs the row's operation, the partner is removed.
+  void MixChips(Chip* a, Chip* b);
+
+  // The level-end bonus (session/level_end_bonus.cpp). The chip of every bomb in the scene.
+  std::vector<Chip*> FindPowerups();
+  // Sets off every bomb on the field, one at a time, each once the field has calmed down.
+  Routine CollapseAllPowerups();
+  // Turns the moves or seconds left into bombs, in batches, and sets them all off.
+  Routine BurnLastMovesToPowerups();
+  // Runs while the level has weed: after each successful swap that crushed none, it grows by a cell
+  // (session/illness.cpp).
+  Routine IllnessRoutine();
 
   int GetMovementID() { return ++lastMovementId; }
   void EventCounter() { ++eventCount; }

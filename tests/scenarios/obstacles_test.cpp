@@ -221,7 +221,7 @@ TEST(ObstaclesInPlay, AnObstacleGoalIsMetExactlyWhenTheLastOneGoes) {
 
     driver.Swap(3, 1, Side::Right);
     ASSERT_TRUE(driver.RunUntil([&] { return c.left() == 0; }, kLong));
-    EXPECT_EQ(Weed::all().size(), 1u) << "the weed still stands";
+    EXPECT_NE(dynamic_cast<Weed*>(Slot::GetSlot(0, 2)->GetBlock()), nullptr) << "the weed still stands";
     EXPECT_EQ(Count<Branch>(), 1) << "the branch still stands";
     ASSERT_TRUE(driver.RunUntilLevelEnds(kLong)) << driver.page();
     EXPECT_EQ(driver.page(), "YouWin");

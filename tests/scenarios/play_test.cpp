@@ -115,10 +115,14 @@ TEST(Play, ALevelIsWonWithThreeStarsAtTheThirdStarsScoreAndTheResultIsSaved) {
   for (ScoreStar* star : World::current().FindObjectsOfType<ScoreStar>())
     if (star->sceneObject()->IsChildOf(SceneObject::Find("YouWin"))) shown += star->filled ? 1 : 0;
   EXPECT_EQ(shown, 3) << "the win page shows three stars";
-  EXPECT_EQ(state["profile"]["scores"]["1"], 9);
+  // The line scores 9; the moves left, burnt into bombs at the win, score on top of it.
+  const int score = state["score"];
+  EXPECT_GT(score, 9);
+  EXPECT_EQ(state["profile"]["scores"]["1"], score);
   EXPECT_EQ(state["profile"]["current_level"], 2) << "the next level is unlocked";
   // And it is really in the store, not only in memory.
-  EXPECT_NE(World::current().settings()->GetString("Profile_score").find("1:9"), std::string::npos);
+  EXPECT_NE(World::current().settings()->GetString("Profile_score").find("1:" + std::to_string(score)),
+            std::string::npos);
 }
 
 TEST(Play, ATimeLevelCountsDownOnlyWhileTheGameRunsAtFullSpeed) {

@@ -70,7 +70,7 @@ TEST_F(SessionFlow, AMovesLevelIsWonOrLostByTheStarsReached) {
     EXPECT_EQ(Profile().GetScore(1), c.won ? c.score : 0);
     EXPECT_EQ(Profile().current_level, c.won ? 2 : 1);
     if (!c.outOfMoves) {
-      EXPECT_EQ(session->movesCount, 5);
+      EXPECT_EQ(session->movesCount, 0) << "the moves left are burnt into bombs at the win";
     }
   }
 }
