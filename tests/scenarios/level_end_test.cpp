@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/headless_driver.hpp"
+#include "services/service_settings.hpp"
 #include "session/session_assistant.hpp"
 #include "tests/support/line_of_three.hpp"
 
@@ -20,6 +21,8 @@ TEST(LevelEnd, PauseAndItsButtonsWhileTheWinPlaysOutReachAnEndPage) {
       options.seed = 3;
       HeadlessDriver driver(options);
       ASSERT_TRUE(driver.ok()) << driver.error();
+      // A restart shows an advertisement that waits for its close; this is about the level's own end.
+      ServiceSettings::SetInterstitialsOn(false);
       ASSERT_TRUE(driver.RunUntilCalm(60 * 60));
       driver.Swap(2, 2, Side::Right);
       ASSERT_TRUE(driver.RunUntil([] { return SessionAssistant::main()->reachedTheTarget; }, 600));

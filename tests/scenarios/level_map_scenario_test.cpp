@@ -317,7 +317,8 @@ namespace {
 TEST_F(MapScenario, FromTheMapToAWonLevelAndBackWithTheNextLevelOpen) {
   Save("live:5;seed:10", 1);
   DriverOptions o = Options();
-  o.profile = test_support::LineOfThree(5, 3, 6, 9);  // one line wins it
+  // One line wins it with its only move, so no moves are left for the bonus to score with.
+  o.profile = test_support::LineOfThree(1, 3, 6, 9);
   Boot(o);
   driver->Step(5);
   ASSERT_EQ(ButtonOf(2)->background->sprite, "level_button_locked.svg");
