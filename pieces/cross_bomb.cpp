@@ -218,7 +218,11 @@ Routine CrossBomb::CrossSimpleMixRoutine() {
   const bool placed = HolderCell(sx, sy);
   co_await WaitForSeconds{0.1f};
   if (placed) {
-    CrushObstacles(sx, sy);
+    // Unlike the wave and the cross mix, this mix hits the centre's jelly before what covers the bomb.
+    if (FieldAssistant* field = FieldAssistant::main()) {
+      field->JellyCrush(sx, sy);
+      field->BlockCrush(sx, sy, false, false);
+    }
     for (int k = 0; k <= 11; ++k)
       for (auto [x, y] : LaneCells(d, sx, sy, k)) FreezeCell(x, y);
     for (int i = 1; i <= 11; ++i) {

@@ -51,7 +51,7 @@ void DinaLabel::Initialize() {
     return link.GetScore ? FromLevel([&link](const LevelProfile& l) { return Int(link.GetScore(l.level)); })
                          : std::string();
   });
-  // Blocks are the only obstacles so far; once branches and weed share the base, count blocks alone.
+  // Blocks alone: weed and branches share their base but are no part of a block goal.
   add("BlockCount", [] { return Int((long long)World::current().FindObjectsOfType<Block>().size()); });
   add("BlockCountTotal", [] { return FromSession([](const SessionAssistant& s) { return Int(s.blockCountTotal); }); });
   add("JellyCount", [] { return Int((long long)World::current().FindObjectsOfType<Jelly>().size()); });

@@ -412,6 +412,49 @@ TEST_F(Bombs, TheCrossSimpleMixCountsAnEventPerStepAndTrimsItsLanes) {
   EXPECT_EQ(session->eventCount, events + 1 + 11);
 }
 
+// A branch and a jelly that write their hits, in the order they come, into one shared list.
+struct LoggingBranch : Branch {
+  std::vector<std::string>* hits = nullptr;
+  void BlockCrush(bool force) override { hits->push_back(force ? "forced branch" : "branch"); }
+};
+struct LoggingJelly : Jelly {
+  std::vector<std::string>* hits = nullptr;
+  void JellyCrush() override { hits->push_back("jelly"); }
+};
+
+TEST_F(Bombs, EachMixHitsTheObstaclesOfItsOwnCellInItsOwnOrder) {
+  struct Case {
+    const char* message;
+    const char* key;
+    std::vector<std::string> hits;
+  };
+  const std::vector<Case> cases = {
+      // The diamond's crush of the centre, then the closing hit.
+      {"SimpleMix", "SimpleBombRed", {"forced branch", "jelly", "branch"}},
+      {"CrossMix", "CrossBombRed", {"branch", "jelly"}},
+      // The jelly first, then the cover.
+      {"CrossSimpleMix", "CrossBombRed", {"jelly", "branch"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Clear();
+    Fill(5, 5, {{2, 2}});
+    std::vector<std::string> hits;
+    Slot* centre = Slot::GetSlot(2, 2);
+    auto* cover = SceneObject::Create("Cover", Slot::folder().get())->AddBehaviour<LoggingBranch>();
+    cover->hits = &hits;
+    auto* jelly = SceneObject::Create("Jelly_2x2", centre->sceneObject())->AddBehaviour<LoggingJelly>();
+    jelly->hits = &hits;
+    centre->SetJelly(jelly);
+    Ref<SceneObject> o = Bomb<IBomb>(c.key, 2, 2)->sceneObject();
+    // A bomb laid under a branch, as a level may place one.
+    centre->SetBlock(cover);
+    ASSERT_TRUE(o->SendMessage(c.message, o->GetBehaviour<IBomb>()->chip.get(), true));
+    RunUntil([&] { return !o && Calm(); }, kFrame, 10);
+    EXPECT_EQ(hits, c.hits);
+  }
+}
+
 TEST_F(Bombs, LineMixMakesAOneWayBombAFullCross) {
   Fill(7, 7, {{3, 3}});
   CrossBomb* bomb = Bomb<CrossBomb>("CrossBombRed", 3, 3);

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "board/block_interface.hpp"
 #include "platform/animation.hpp"
 #include "platform/audio.hpp"
 #include "presentation/audio_assistant.hpp"
@@ -167,6 +168,31 @@ TEST_F(MoveSearch, WallsAndBlocksHideTheSwapsAcrossThem) {
   EXPECT_EQ(Moves(), std::vector<Found>{});
   fields->field->wallsH(2, 0) = false;
   EXPECT_EQ(Moves(), (std::vector<Found>{{2, 0, 2, 1, 8}}));
+}
+
+// Weed and branches leave their codes in the grid when they go, so the grid alone would keep their
+// cells out of every swap for the rest of the level.
+TEST_F(MoveSearch, WeedAndBranchCodesHideSwapsOnlyWhileTheirObstacleStands) {
+  Start(FieldTarget::None, Limitation::Moves, kThreeMoves);
+  // The swapped cells of each move; a standing obstacle also adds to the worth of the groups beside it.
+  auto swaps = [this] {
+    std::vector<std::tuple<int, int, int, int>> cells;
+    for (const auto& [fx, fy, tx, ty, worth] : Moves()) cells.emplace_back(fx, fy, tx, ty);
+    return cells;
+  };
+  const std::vector<std::tuple<int, int, int, int>> all = {{2, 1, 3, 1}, {2, 2, 3, 2}, {2, 0, 2, 1}};
+  ASSERT_EQ(swaps(), all);
+  Slot* cell = Slot::GetSlot(3, 2);
+  for (int code : {4, 5}) {
+    SCOPED_TRACE(code);
+    fields->field->blocks(3, 2) = code;
+    EXPECT_EQ(swaps(), all) << "the obstacle of the code is gone";
+    SceneObject* obstacle = SceneObject::Create("Obstacle", cell->sceneObject());
+    cell->SetBlock(obstacle->AddBehaviour<BlockInterface>());
+    EXPECT_EQ(swaps(), (std::vector<std::tuple<int, int, int, int>>{{2, 1, 3, 1}, {2, 0, 2, 1}})) << "it stands";
+    cell->SetBlock(nullptr);
+    obstacle->Destroy();
+  }
 }
 
 TEST_F(MoveSearch, TwoSpecialPiecesSideBySideAreAlwaysOfferedAndAMixRowAddsAHundred) {
