@@ -80,8 +80,11 @@ std::shared_ptr<LevelProfile> Unchecked(const std::string& text) {
   return p;
 }
 
-// At rest: the field is calm, and stays so with no new movement for twenty seconds more.
+// At rest: the field is calm, and stays so with no new movement for twenty seconds more. A field
+// without a move is shuffled a second after it first calms down, and its chips travel once more.
 bool Settles(HeadlessDriver& driver) {
+  if (!driver.RunUntilCalm(kSettle)) return false;
+  driver.Step(60 * 3);
   if (!driver.RunUntilCalm(kSettle)) return false;
   const auto moved = driver.State()["lastMovementId"];
   driver.Step(60 * 20);

@@ -34,20 +34,6 @@ struct Landing : Behaviour {
   void React() {}
 };
 
-// A stand-in bomb: a bare Chip of the kind `type`, so a test can see where one was born.
-inline ContentAssistantItem TestBomb(const std::string& key, const std::string& type, int id) {
-  return {key,
-          [key, type, id] {
-            SceneObject* o = SceneObject::Create(key);
-            Chip* c = o->AddBehaviour<Chip>();
-            c->id = id;
-            c->chipType = type;
-            c->powerId = 1;
-            return o;
-          },
-          "Test"};
-}
-
 class SessionScene : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,8 +46,6 @@ class SessionScene : public ::testing::Test {
     contentObject->SetActive(false);
     content = contentObject->AddBehaviour<ContentAssistant>();
     content->cItems = PieceTemplates();
-    for (int id = 0; id < 6; ++id)
-      content->cItems.push_back(TestBomb(std::string("SimpleBomb") + Chip::chipTypes()[size_t(id)], "SimpleBomb", id));
     contentObject->SetActive(true);
 
     SceneObject* uiObject = SceneObject::Create("UI");
