@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <tuple>
@@ -12,20 +11,15 @@
 #include "app/headless_driver.hpp"
 #include "session/animation_assistant.hpp"
 #include "session/session_assistant.hpp"
+#include "tests/scenarios/scenario_board.hpp"
 
 namespace {
+
+using scenario::ShippedLevels;
 
 // Twelve minutes of game time: a level lasts a few minutes at most, even with its win bonus.
 constexpr long kFrameCap = 60L * 60 * 12;
 constexpr long kPopupOpens = 60;
-
-// Level files are numbered from 1 without gaps, so their count is the last level's number.
-int ShippedLevels() {
-  int n = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(M3_ASSET_DIR) + "/levels"))
-    n += entry.path().extension() == ".json" ? 1 : 0;
-  return n;
-}
 
 using Cells = std::tuple<int, int, int, int>;
 

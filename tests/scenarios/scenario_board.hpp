@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -70,6 +71,14 @@ inline int LevelCode(const std::string& kind) {
 inline Chip* ChipAt(int x, int y) {
   Slot* slot = Slot::GetSlot(x, y);
   return slot ? slot->GetChip() : nullptr;
+}
+
+// Level files are numbered from 1 without gaps, so their count is the last level's number.
+inline int ShippedLevels() {
+  int n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(M3_ASSET_DIR) + "/levels"))
+    n += entry.path().extension() == ".json" ? 1 : 0;
+  return n;
 }
 
 // The driver has built the level and the field has settled.

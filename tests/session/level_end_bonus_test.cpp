@@ -26,12 +26,6 @@ class LevelEndBonus : public SessionScene {
     session->isPlaying = true;
   }
 
-  // A fresh field, without the pieces of the last one.
-  void Rebuild() {
-    if (SceneObject* old = Slot::folder().get()) old->Destroy();
-    Frames(1);
-    Build(kField);
-  }
   std::vector<Chip*> LiveBombs() {
     std::vector<Chip*> bombs = session->FindPowerups();
     std::erase_if(bombs, [](const Chip* c) { return c->destroying; });
@@ -77,7 +71,7 @@ TEST_F(LevelEndBonus, TheLimitLeftTurnsIntoBatchesOfBombsThatAllGoOff) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     profile->limitation = c.limitation;
-    Rebuild();
+    Rebuild(kField);
     session->movesCount = c.moves;
     session->timeLeft = c.seconds;
     const int scoreBefore = session->score;

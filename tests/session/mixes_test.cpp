@@ -76,9 +76,7 @@ TEST_F(Mixes, TheTargetTakesTheSwappedOntoCellAndThePartnerGoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Slot::folder()->Destroy();
-    Frames(1);
-    Build({"RGB"});
+    Rebuild({"RGB"});
     MixRecorder* recA = Kind(0, c.dragged);
     MixRecorder* recB = Kind(1, c.swappedOn);
     Ref<Chip> a = At(0, 0);

@@ -115,6 +115,13 @@ class SessionScene : public ::testing::Test {
     ASSERT_EQ(session->gravity, 0) << "the chips did not settle";
   }
 
+  // A fresh field in place of the last one, whose pieces go with it.
+  void Rebuild(const std::vector<std::string>& rows) {
+    if (SceneObject* old = Slot::folder().get()) old->Destroy();
+    Frames(1);
+    Build(rows);
+  }
+
   Vec2 Cell(int x, int y) const { return {0.7f * float(x), 0.7f * float(y)}; }
 
   Chip* Place(int colour, int x, int y) {
