@@ -133,11 +133,9 @@ bool Open() {
 void Close() {
   if (!g_open) return;
   Mix_HaltChannel(-1);
-  for (AudioClip* c : LiveClips()) {
-    if (void* chunk = c->chunk()) Mix_FreeChunk(static_cast<Mix_Chunk*>(chunk));
-  }
+  // Only the chunks that exist: asking every clip for one would render the clips still waiting.
+  for (AudioClip* c : LiveClips()) c->FreeChunk();
   g_open = false;
-  for (AudioClip* c : LiveClips()) (void)c->chunk();  // clears the freed pointers
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -221,6 +219,11 @@ std::shared_ptr<AudioClip> AudioClip::FromFile(const std::string& path) {
 AudioClip::~AudioClip() {
   if (chunk_ != nullptr && g_open) Mix_FreeChunk(static_cast<Mix_Chunk*>(chunk_));
   std::erase(LiveClips(), this);
+}
+
+void AudioClip::FreeChunk() {
+  if (chunk_ != nullptr) Mix_FreeChunk(static_cast<Mix_Chunk*>(chunk_));
+  chunk_ = nullptr;
 }
 
 void* AudioClip::chunk() {

@@ -33,6 +33,8 @@ class AudioClip {
   bool ready() const;
   // The mixer's chunk, made on first use while the device is open; null without a device.
   void* chunk();
+  // Frees the chunk, if there is one; the device does it to every clip when it closes.
+  void FreeChunk();
 
   struct Pending;
 

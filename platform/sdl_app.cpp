@@ -96,9 +96,11 @@ void DrawAll(Graphics& g) {
 size_t count() { return Registry().entries.size(); }
 }  // namespace DrawPasses
 
+namespace {
 double Seconds() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
 
 void SleepFor(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+}  // namespace
 
 SdlApp::SdlApp(World& world, SdlAppOptions options)
     : world_(world),

@@ -143,6 +143,27 @@ TEST(RenderedClip, AClipDroppedBeforeItsTurnIsNeverRendered) {
   EXPECT_FALSE(rendered);
 }
 
+TEST(AudioDevice, ClosingRendersNoClipThatIsStillWaiting) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  Gate gate;
+  auto busy = AudioClip::Rendered("busy", [&gate] {
+    gate.Hold();
+    return TonePcm(0.1);
+  });
+  bool rendered = false;
+  auto waiting = AudioClip::Rendered("waiting", [&rendered] {
+    rendered = true;
+    return TonePcm(0.1);
+  });
+  gate.WaitEntered();
+  ASSERT_TRUE(AudioDevice::Open());
+  AudioDevice::Close();
+  EXPECT_FALSE(rendered);
+  gate.Open();
+  busy->pcm();
+  EXPECT_NEAR(waiting->length(), 0.1, 1e-3);
+}
+
 TEST(AudioDevice, PlaysThroughTheMixerOnTheDummyDriver) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   World world;
