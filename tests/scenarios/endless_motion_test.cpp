@@ -25,15 +25,10 @@ struct Loop {
   std::string level;
 };
 
-// The layouts found by fuzzing: a chip that slides to and fro round a block, and one that rides a
-// teleport back to the foot of a rising column.
+// A layout found by fuzzing: a chip that rides a teleport back to the foot of a rising column. (The
+// other one found, a chip sliding to and fro round a block, came to rest once blocks stood in their
+// cells; the level checker still refuses it, as tests/board/level_file_test.cpp shows.)
 const Loop kLoops[] = {
-    {"ping-pong round a block", R"({"width": 9, "height": 9, "chipCount": 5, "firstStarScore": 1,
-      "secondStarScore": 2, "thirdStarScore": 3, "moveCount": 50,
-      "gravity": [".........", ".........", ".........", ".........", "..<......", ".........", "..^......",
-                  ".........", "........."],
-      "blocks": [".........", ".........", ".........", ".........", ".........", "..1......", ".........",
-                 ".........", "........."]})"},
     {"teleport up a rising column", R"({"width": 8, "height": 8, "chipCount": 5, "firstStarScore": 1,
       "secondStarScore": 2, "thirdStarScore": 3, "moveCount": 50,
       "gravity": ["^^^^^^^^", "^^^^^^^^", "^^^^^^^^", "^^^^^^^^", "^^^^^^^^", "^^^^^^^^", "^^^^^^^^", "^^^^^^^^"],
