@@ -7,6 +7,7 @@
 
 #include "board/level.hpp"
 #include "board/level_profile.hpp"
+#include "content/booster_pages.hpp"
 #include "content/page_kit.hpp"
 #include "content/service_pages.hpp"
 #include "pieces/chip.hpp"
@@ -752,5 +753,6 @@ SceneObject* BuildUI(const PageCalls& calls) {
       MakePage("Pause", {field, dim, pause}, "-", 0),
   };
   ui->pages.front().default_page = true;
+  InstallBoosters(canvasObject, ui->pages);
   return canvasObject;
 }
