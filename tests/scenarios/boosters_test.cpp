@@ -31,10 +31,10 @@ namespace {
 constexpr long kLong = 60 * 120;
 
 // Colour codes (rows top first, '1' to '5') without a ready line and without generators, so that nothing
-// new falls in; 'S' is a stone, 'B' a block of one layer (with no chip). `jelly` marks cells with one layer
-// of jelly ('J').
+// new falls in; 'S' is a stone, 'B' a block of one layer (with no chip). `under` marks cells with one layer
+// of jelly under them ('J') or a branch over their chip ('R').
 std::shared_ptr<LevelProfile> Board(const std::vector<std::string>& rows, Limitation limit = Limitation::Moves,
-                                    const std::vector<std::string>& jelly = {}) {
+                                    const std::vector<std::string>& under = {}) {
   auto p = std::make_shared<LevelProfile>();
   p->height = int(rows.size());
   p->width = int(rows[0].size());
@@ -51,10 +51,11 @@ std::shared_ptr<LevelProfile> Board(const std::vector<std::string>& rows, Limita
       const char c = rows[size_t(r)][size_t(x)];
       p->SetGenerator(x, r, false);
       p->SetChip(x, r, c == 'S' ? 9 : c == 'B' ? 1 : c - '0');
+      const char u = under.empty() ? '.' : under[size_t(r)][size_t(x)];
       if (c == 'B') p->SetBlock(x, r, 1);
+      if (u == 'R') p->SetBlock(x, r, 5);
       // The goal needs jelly beyond what a test crushes, or the level would be won at once.
-      const bool layer = !jelly.empty() && jelly[size_t(r)][size_t(x)] == 'J';
-      p->SetJelly(x, r, layer || (x == 0 && r == 0) ? 1 : 0);
+      p->SetJelly(x, r, u == 'J' || (x == 0 && r == 0) ? 1 : 0);
     }
   return p;
 }
@@ -145,8 +146,8 @@ TEST_F(InLevelBoosters, TheSpoonCrushesTheTappedChipForOneSpoon) {
 }
 
 TEST_F(InLevelBoosters, TheSpoonOnAnEmptyBlockedSlotHitsBlockAndJellyAndCostsOne) {
-  driver = std::make_unique<HeadlessDriver>(Options(Board(With(2, 2, 'B'), Limitation::Moves,
-                                                         {".....", ".....", "..J..", ".....", "....."})));
+  driver = std::make_unique<HeadlessDriver>(
+      Options(Board(With(2, 2, 'B'), Limitation::Moves, {".....", ".....", "..J..", ".....", "....."})));
   Start(1);
   ASSERT_NE(FieldAssistant::main()->GetBlock(2, 2), nullptr);
   ASSERT_EQ(ChipAt(2, 2), nullptr);
@@ -257,6 +258,26 @@ TEST_F(InLevelBoosters, TheHandSwapsWithoutAMatchAndWithoutAMove) {
   driver->Swap(3, 3, Side::Right);
   ASSERT_TRUE(driver->RunUntilCalm(kLong));
   EXPECT_EQ(SessionAssistant::main()->movesCount, moves);
+}
+
+TEST_F(InLevelBoosters, AChipUnderABranchCostsNoHandAndTheHandWaitsForAnotherPair) {
+  driver = std::make_unique<HeadlessDriver>(
+      Options(Board(kPlain, Limitation::Moves, {".....", ".....", ".....", ".R...", "....."})));
+  Start(1, "hand");
+  ASSERT_NE(FieldAssistant::main()->GetBlock(1, 1), nullptr);
+  Ref<Chip> held = ChipAt(1, 1);
+  Open("hand", "BoosterHand");
+  driver->Swap(1, 1, Side::Right);
+  driver->Step(90);
+  EXPECT_EQ(driver->page(), "BoosterHand");
+  EXPECT_EQ(ChipAt(1, 1), held.get());
+  EXPECT_EQ(Profile().GetItem("hand"), 1);
+  Ref<Chip> a = ChipAt(3, 1);
+  driver->Swap(3, 1, Side::Right);
+  ASSERT_TRUE(Settled(*driver, "Field"));
+  ASSERT_TRUE(driver->RunUntilCalm(kLong));
+  EXPECT_EQ(ChipAt(4, 1), a.get());
+  EXPECT_EQ(Profile().GetItem("hand"), 0);
 }
 
 TEST_F(InLevelBoosters, TheHandIgnoresASwipeOffTheField) {
