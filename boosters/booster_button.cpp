@@ -5,6 +5,7 @@
 #include "platform/scene_object.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/world.hpp"
+#include "presentation/ui_assistant.hpp"
 #include "session/session_assistant.hpp"
 
 namespace {
@@ -22,6 +23,8 @@ void BoosterButton::RefreshAll() {
 void BoosterButton::Awake() {
   button = sceneObject()->GetBehaviour<Button>();
   if (Button* b = button.get()) b->onClick.AddListener([this] { OnClick(); }, this);
+  // The buttons stay up under the shop opened over a level, so the counts follow every page switch.
+  UIAssistant::onShowPage().AddListener(this, [this](const std::string&) { Refresh(); });
   Refresh();
 }
 

@@ -51,16 +51,18 @@ Routine BoosterSwitch::Play() {
     ControlAssistant::swap() = &Chip::Swap;
     if (!a->parentSlot) continue;
 
+    ShowFigureAt(a->parentSlot->sceneObject()->position(), Rotation(side));
+    co_await WaitForSeconds{reachDelay};
     SessionAssistant* session = SessionAssistant::main();
     AnimationAssistant* animation = AnimationAssistant::main();
     if (session == nullptr || animation == nullptr) co_return;
+    if (!a || !b) continue;
     // The swap may refuse the pair (a chip under a branch, a field that is not calm): then no hand is
     // spent and the hand waits for another pair.
+    // Whether this swap started is read off the animation counter, which no other swap may move now: one
+    // the player began meanwhile keeps the hand's swap from starting at all.
     const bool mix = SessionAssistant::Mix::ContainsThisMix(a->chipType, b->chipType);
     const int animating = session->animate;
-    ShowFigureAt(a->parentSlot->sceneObject()->position(), Rotation(side));
-    co_await WaitForSeconds{reachDelay};
-    if (!a || !b) continue;
     animation->SwapTwoItem(a.get(), b.get(), true);
     if (session->animate == animating) {
       HideFigure();

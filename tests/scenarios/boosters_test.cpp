@@ -18,6 +18,7 @@
 #include "boosters/su_booster.hpp"
 #include "boosters/su_booster_button.hpp"
 #include "pieces/chip.hpp"
+#include "platform/ui/ui_text.hpp"
 #include "platform/world.hpp"
 #include "presentation/c_panel.hpp"
 #include "presentation/dina_label.hpp"
@@ -317,6 +318,15 @@ TEST_F(InLevelBoosters, AnEmptyBoosterOpensTheShopWithItSelected) {
   ASSERT_TRUE(Settled(*driver, "Store"));
   EXPECT_EQ(BoosterButton::boosterSelectedId(), "finger");
   EXPECT_EQ(DinaLabel::WordText("BoosterSelectedName"), "Magic finger");
+
+  // Fingers bought in the shop show on the button once the shop closes.
+  const UIText* badge =
+      SceneObject::Find("Booster_finger")->FindChild("Count")->FindChild("Text")->GetBehaviour<UIText>();
+  EXPECT_EQ(badge->text, "+");
+  Profile().SetItem("finger", 3);
+  ASSERT_TRUE(driver->Click("CloseButton"));
+  ASSERT_TRUE(Settled(*driver, "Field"));
+  EXPECT_EQ(badge->text, "3");
 }
 
 // --- start-of-level boosters ---
