@@ -11,6 +11,7 @@
 #include "platform/scene_object.hpp"
 #include "platform/world.hpp"
 #include "presentation/audio_assistant.hpp"
+#include "presentation/content_assistant.hpp"
 #include "session/session_assistant.hpp"
 
 namespace {
@@ -54,6 +55,8 @@ Routine BoosterFinger::Play() {
   if (slot != nullptr && field != nullptr && !bomb.empty() && slot->GetChip() != nullptr &&
       field->AddPowerup(slot->x, slot->y, bomb) != nullptr) {
     BoosterSteps::Spend("finger");
+    if (ContentAssistant* content = ContentAssistant::main())
+      content->GetItem("FingerSparkle", slot->sceneObject()->position());
     if (SessionAssistant* session = SessionAssistant::main()) session->eventCount += 1;
   }
   co_await Finish();

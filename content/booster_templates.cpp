@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "boosters/su_booster.hpp"
+#include "pieces/particle_effect.hpp"
 #include "platform/animation.hpp"
+#include "platform/particle_system.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/sprite_renderer.hpp"
 
@@ -81,10 +83,40 @@ Animation* MakeHand() {
   auto clip = std::make_shared<AnimationClip>("Push", WrapMode::Once, 1.1f);
   Curve(*clip, AnimatedProperty::PositionY, {{0, 0.7f}, {0.5f, 0.2f}, {0.8f, -0.5f}, {1.1f, -0.6f}});
   Scale(*clip, {{0, 0.4f}, {0.35f, 1}, {0.85f, 1}, {1.1f, 0}});
-  return Figure("Hand", "booster_hand.svg", 1.1f, {0.5f, 0.1f}, clip);
+  // The picture's fingers point down, so that unturned it pushes toward the bottom, its fingertips on
+  // the figure's origin.
+  Animation* hand = Figure("Hand", "booster_hand.svg", 1.1f, {0.5f, 0.92f}, clip);
+  hand->sceneObject()->FindChild("Figure")->set_localRotation(180);
+  return hand;
+}
+
+// Gold and white twinkles rising from the chip the magic finger has turned.
+SceneObject* MakeFingerSparkle() {
+  SceneObject* o = SceneObject::Create("FingerSparkle");
+  auto* ps = o->AddBehaviour<ParticleSystem>();
+  ps->sprite = "particle_sparkle.svg";
+  ps->duration = 0.4f;
+  ps->rateOverTime = 0;
+  ps->bursts = {{0, 18}};
+  ps->shape = ParticleShape::Circle;
+  ps->shapeRadius = 0.3f;
+  ps->startColor = Color::Rgb(0xFFE27A);
+  ps->startColorMax = Color::White();
+  ps->startLifetime = {0.4f, 0.8f};
+  ps->startSpeed = {0.6f, 1.8f};
+  ps->startSize = {0.1f, 0.24f};
+  ps->gravityModifier = -0.08f;
+  ps->sizeOverLifetimeEnd = 0.3f;
+  ps->colorOverLifetimeEnd = Color{1, 1, 1, 0};
+  ps->sortingLayerName = "Effects";
+  ps->sortingOrder = 41;
+  o->AddBehaviour<ParticleEffect>()->sortingOrder = 41;
+  return o;
 }
 
 std::vector<ContentAssistantItem> BoosterTemplates() {
-  return {Controller<SUBoosterBombs>("SUBoosterBombs"), Controller<SUBoosterRainbow>("SUBoosterRainbow"),
-          Controller<SUBoosterLadybird>("SUBoosterLadybird")};
+  return {Controller<SUBoosterBombs>("SUBoosterBombs"),
+          Controller<SUBoosterRainbow>("SUBoosterRainbow"),
+          Controller<SUBoosterLadybird>("SUBoosterLadybird"),
+          {"FingerSparkle", MakeFingerSparkle, "Effects"}};
 }

@@ -14,5 +14,6 @@ Animation* MakeSpoon();
 Animation* MakeMagicFinger();
 Animation* MakeHand();
 
-// "SUBoosterBombs", "SUBoosterRainbow", "SUBoosterLadybird".
+// "SUBoosterBombs", "SUBoosterRainbow", "SUBoosterLadybird", and "FingerSparkle", the burst of a chip the
+// magic finger turns.
 std::vector<ContentAssistantItem> BoosterTemplates();
