@@ -7,6 +7,7 @@
 #include "board/level.hpp"
 #include "board/level_file.hpp"
 #include "content/board_templates.hpp"
+#include "content/booster_templates.hpp"
 #include "content/map_templates.hpp"
 #include "content/pages.hpp"
 #include "content/piece_templates.hpp"
@@ -68,7 +69,7 @@ void AddLevels(const std::vector<std::shared_ptr<LevelProfile>>& levels) {
 
 std::vector<ContentAssistantItem> AllTemplates() {
   std::vector<ContentAssistantItem> items;
-  for (auto list : {BoardTemplates(), PieceTemplates(), MapTemplates()})
+  for (auto list : {BoardTemplates(), PieceTemplates(), MapTemplates(), BoosterTemplates()})
     for (ContentAssistantItem& item : list) items.push_back(std::move(item));
   return items;
 }

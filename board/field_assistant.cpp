@@ -391,12 +391,16 @@ Chip* FieldAssistant::PlacePiece(int x, int y, const std::string& key, const std
   return chip;
 }
 
-Chip* FieldAssistant::GetNewSimpleChip(int x, int y, Vec2 position) {
+int FieldAssistant::RandomColourInPlay() const {
   const int count = field ? field->chipCount : 0;
   const std::array<int, 6> mask =
       SessionAssistant::main() ? SessionAssistant::main()->colorMask : std::array<int, 6>{0, 1, 2, 3, 4, 5};
   const int k = Random::Range(0, count);
-  return GetNewSimpleChip(x, y, position, mask[size_t(std::clamp(k, 0, 5))]);
+  return mask[size_t(std::clamp(k, 0, 5))];
+}
+
+Chip* FieldAssistant::GetNewSimpleChip(int x, int y, Vec2 position) {
+  return GetNewSimpleChip(x, y, position, RandomColourInPlay());
 }
 
 Chip* FieldAssistant::GetNewSimpleChip(int x, int y, Vec2 position, int id) {
@@ -433,8 +437,9 @@ Chip* FieldAssistant::AddPowerup(int x, int y, const std::string& powerup) {
   SlotForChip* holder = slot ? slot->slotForChip.get() : nullptr;
   if (holder == nullptr) return nullptr;
   Ref<Chip> old = holder->GetChip();
+  // A piece without a colour (a stone) gives way to a bomb of a colour in play.
   const std::shared_ptr<LevelProfile>& profile = LevelProfile::main();
-  const int id = old ? old->id : Random::Range(0, profile ? profile->chipCount : 6);
+  const int id = !old ? Random::Range(0, profile ? profile->chipCount : 6) : old->id >= 0 ? old->id : RandomColourInPlay();
   Chip* bomb = GetNewBomb(x, y, powerup, holder->sceneObject()->position(), id);
   if (Chip* c = old.get()) {
     // The chip gives way to the bomb without its destroy routine: no effect, no score, no hit.

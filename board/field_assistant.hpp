@@ -69,6 +69,8 @@ class FieldAssistant : public Behaviour {
   // Creates the block (codes 1 to 3), weed (4) or branch (5) of cell (x, y) in its slot.
   void PlaceObstacle(int x, int y, int code);
   Chip* PlacePiece(int x, int y, const std::string& key, const std::string& name, Vec2 position);
+  // A random colour among the level's colours, through the session's colour mask.
+  int RandomColourInPlay() const;
 };
 
 namespace Utils {

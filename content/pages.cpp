@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "board/level_profile.hpp"
+#include "content/booster_pages.hpp"
 #include "content/page_kit.hpp"
 #include "content/service_pages.hpp"
 #include "content/map_page.hpp"
@@ -651,5 +652,6 @@ SceneObject* BuildUI(const PageCalls& calls) {
       MakePage("Pause", {field, dim, pause}, "-", 0),
   };
   ui->pages.front().default_page = true;
+  InstallBoosters(canvasObject, ui->pages);
   return canvasObject;
 }
