@@ -168,9 +168,11 @@ INSTANTIATE_TEST_SUITE_P(
               {1, 4, Side::Bottom},
               {true, true, false, 5},
               {"SimpleBomb", 1, 3}},
-        // The square's kind (the ladybird) has no template yet, so the table leaves nothing for it.
-        Group{
-            "Square", {"11345", "21453", "13524", "45231"}, {0, 2, Side::Bottom}, {false, false, true, 4}, {"", 0, 0}}),
+        Group{"Square",
+              {"11345", "21453", "13524", "45231"},
+              {0, 2, Side::Bottom},
+              {false, false, true, 4},
+              {"Ladybird", 0, 2}}),
     [](const ::testing::TestParamInfo<Group>& info) { return std::string(info.param.name); });
 
 TEST(BombPlay, ABombBornInAMatchSurvivesTheBlastOfABombInThatMatch) {
