@@ -100,7 +100,7 @@ SceneObject* MakeColorBomb(int id, HintClip hint) {
   Sprite(SceneObject::Create("Body", o), std::string("color_bomb_") + kSpriteColour[id] + ".svg", kCell, "Chips", 1);
   Clips(o, {hint(), StrikeClip("ColorBump")});
   PieceChip(o, id, 3);
-  o->AddBehaviour<ColorBomb>()->color = Color::Lerp(Chip::colors()[size_t(id)], Color::White(), 0.35f);
+  o->AddBehaviour<ColorBomb>()->color = Chip::colors()[size_t(id)];
   return o;
 }
 
@@ -128,7 +128,7 @@ SceneObject* MakeLadybird(int id, HintClip hint) {
   SceneObject* body = SceneObject::Create("LadybirdBody", o);
   SceneObject* direction = SceneObject::Create("Direction", body);
   SceneObject* wings = SceneObject::Create("Wings", direction);
-  Sprite(wings, "ladybird_wings.svg", 1.15f * kCell, "Chips", 0);
+  Sprite(wings, "ladybird_wings.svg", 1.45f * kCell, "Chips", 2);
   auto flap = Clip("Flap", 0.12f, WrapMode::Loop);
   Scale(*flap, "", {{0, 1}, {0.06f, 0.55f}, {0.12f, 1}});
   auto* flapping = wings->AddBehaviour<Animation>();
@@ -172,9 +172,13 @@ SceneObject* MakeRainbowHeart(HintClip hint) {
 
 SceneObject* MakeLightning() {
   SceneObject* o = SceneObject::Create("Lightning");
+  // A coloured glow with a hot, thin core that tapers toward the struck piece.
   auto* line = o->AddBehaviour<LineRenderer>();
-  line->startWidth = 0.12f;
-  line->endWidth = 0.06f;
+  line->startWidth = 0.2f;
+  line->endWidth = 0.1f;
+  auto* core = SceneObject::Create("Core", o)->AddBehaviour<LineRenderer>();
+  core->startWidth = 0.07f;
+  core->endWidth = 0.035f;
   auto fade = Clip("LightningFadeOut", 0.18f);
   fade->AddFloatCurve("", "Lightning.fade").Key(0, 1, KeyInterpolation::Ease).Key(0.18f, 0, KeyInterpolation::Ease);
   Clips(o, {fade});

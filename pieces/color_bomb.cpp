@@ -112,8 +112,12 @@ Routine ColorBomb::ColorMixRoutine(Ref<Chip> secondary) {
     byColour[size_t(c->id)].push_back(c);
   }
   std::vector<Ref<Slot>> targets;
-  for (const std::vector<Chip*>& chips : byColour)
-    if (!chips.empty()) targets.emplace_back(chips[size_t(Random::Range(0, int(chips.size())))]->parentSlot->slot);
+  std::vector<int> colours;
+  for (size_t id = 0; id < byColour.size(); ++id)
+    if (const std::vector<Chip*>& chips = byColour[id]; !chips.empty()) {
+      targets.emplace_back(chips[size_t(Random::Range(0, int(chips.size())))]->parentSlot->slot);
+      colours.push_back(int(id));
+    }
 
   co_await WaitForSeconds{0.1f};
   AudioAssistant::Shot("ColorBombCrush");
@@ -124,7 +128,8 @@ Routine ColorBomb::ColorMixRoutine(Ref<Chip> secondary) {
     Chip* pu = target && field && !kind.empty() ? field->AddPowerup(target->x, target->y, kind) : nullptr;
     if (pu != nullptr) {
       if (!ultra) pu->can_move = false;
-      Lightning::CreateLightning(3, sceneObject(), pu->sceneObject(), Chip::colors()[i]);
+      // In the colour of the chip it replaced, so that every strike reads as that colour's.
+      Lightning::CreateLightning(3, sceneObject(), pu->sceneObject(), Chip::colors()[size_t(colours[i])]);
     }
     co_await WaitForSeconds{0.1f};
   }

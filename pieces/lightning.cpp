@@ -40,6 +40,7 @@ void Lightning::Awake() {
 
 void Lightning::Start() {
   line = sceneObject()->GetBehaviour<LineRenderer>();
+  if (SceneObject* child = sceneObject()->FindChild("Core")) core = child->GetBehaviour<LineRenderer>();
   bendPoint.assign(size_t(bend), Vec2{});
   if (LineRenderer* l = line.get()) {
     l->startColor = color;
@@ -47,6 +48,10 @@ void Lightning::Start() {
     l->set_positionCount(bend + 2);
     l->sortingLayerName = sortingLayer;
     l->sortingOrder = sortingOrder;
+  }
+  if (LineRenderer* inner = core.get()) {
+    inner->sortingLayerName = sortingLayer;
+    inner->sortingOrder = sortingOrder + 1;
   }
   if (SceneObject* slots = SceneObject::Find("Slots")) sceneObject()->SetParent(slots, true);
   Redraw();
@@ -75,15 +80,25 @@ void Lightning::Redraw() {
       p = {distance * (2 * Random::value() - 1) * 0.1f, distance * (2 * Random::value() - 1) * 0.1f};
   }
   LineRenderer* l = line.get();
-  if (l == nullptr || l->positionCount() != bend + 2) return;
+  if (l == nullptr) return;
+  points.resize(size_t(bend + 2));
+  points.front() = a;
+  for (int i = 1; i <= bend; ++i)
+    points[size_t(i)] = a + (b - a) * Mathf::Clamp01(float(i) / float(bend + 1)) + bendPoint[size_t(i - 1)];
+  points.back() = b;
   Color c = color;
   c.a *= fade;
   l->startColor = c;
   l->endColor = c;
-  l->SetPosition(0, a);
-  for (int i = 1; i <= bend; ++i)
-    l->SetPosition(i, a + (b - a) * Mathf::Clamp01(float(i) / float(bend + 1)) + bendPoint[size_t(i - 1)]);
-  l->SetPosition(bend + 1, b);
+  l->SetPositions(points);
+  // The hot core along the coloured glow, when the template has one.
+  if (LineRenderer* inner = core.get()) {
+    Color hot = Color::Lerp(color, Color::White(), 0.75f);
+    hot.a *= fade;
+    inner->startColor = hot;
+    inner->endColor = hot;
+    inner->SetPositions(points);
+  }
 }
 
 void Lightning::Remove() {

@@ -42,6 +42,8 @@ class Lightning : public Behaviour {
 
  private:
   Routine FadeOut();
+  Ref<LineRenderer> core;
+  std::vector<Vec2> points;  // reused every frame
   bool Playing() const;
   void Redraw();
 };

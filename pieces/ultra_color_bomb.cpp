@@ -30,19 +30,24 @@ void UltraColorBomb::DestroyChipFunction() { StartRoutine(RandomColour()); }
 
 Routine UltraColorBomb::RandomColour() {
   if (RefuseInEventOfBirth()) co_return;
-  const std::vector<SimpleChip*> simple = World::current().FindObjectsOfType<SimpleChip>();
   Chip* self = chip.get();
-  if (simple.empty() || self == nullptr) {
+  if (World::current().FindObjectsOfType<SimpleChip>().empty() || self == nullptr) {
     // Nothing to take a colour from: the bomb stays and may be set off later.
     if (self != nullptr) self->destroying = false;
     co_return;
   }
-  const Chip* pick = simple[size_t(Random::Range(0, int(simple.size())))]->chip.get();
-  self->id = pick ? pick->id : 0;
+  self->id = RandomChipColour();
   self->chipType = "SimpleChip";
   // The strike ends by shrinking the bomb away, which a piece already being destroyed would skip; its own
   // strike cannot reach it meanwhile, since the strike makes it indestructible first.
   co_await UltraMixRoutine(self);
+}
+
+int UltraColorBomb::RandomChipColour() {
+  const std::vector<SimpleChip*> simple = World::current().FindObjectsOfType<SimpleChip>();
+  if (simple.empty()) return -1;
+  const Chip* pick = simple[size_t(Random::Range(0, int(simple.size())))]->chip.get();
+  return pick ? pick->id : -1;
 }
 
 void UltraColorBomb::UltraColorMix(Chip* secondary) { StartRoutine(UltraMixRoutine(secondary)); }
@@ -54,9 +59,12 @@ Routine UltraColorBomb::UltraMixRoutine(Ref<Chip> secondary) {
   if (Animation* a = anim.get()) a->Play("UltraColorBump");
   AudioAssistant::Shot("ColorBombCrush");
   const std::string kind = secondary ? secondary->chipType : std::string();
-  const int partnerId = secondary ? secondary->id : -1;
+  int partnerId = secondary ? secondary->id : -1;
   const bool everything = kind == "UltraColorBomb";
   const bool spreads = !everything && kind != "SimpleChip";
+  // A partner without a colour of its own (the rainbow heart) would pick out no chip at all; it spreads
+  // over the colour of a random ordinary chip instead.
+  if (spreads && (partnerId < 0 || partnerId >= 6)) partnerId = RandomChipColour();
   int sx = -1;
   int sy = -1;
   if (HolderCell(sx, sy))

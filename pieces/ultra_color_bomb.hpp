@@ -18,6 +18,8 @@ class UltraColorBomb : public IBomb {
   void Awake() override;
 
  private:
+  // The colour of a random ordinary chip on the field; -1 when there is none.
+  static int RandomChipColour();
   Routine RandomColour();
   Routine UltraMixRoutine(Ref<Chip> secondary);
 };

@@ -25,6 +25,13 @@ class ColourBombs : public ColourBombField {
         if ((x + 2 * y) % 6 == id && At{x, y} != except) cells.insert({x, y});
     return cells;
   }
+  // Pieces in flight: ladybirds that have left their slot.
+  static int Flying() {
+    int n = 0;
+    for (Chip* c : World::current().FindObjectsOfType<Chip>())
+      if (c->chipType == "Ladybird" && !c->parentSlot) ++n;
+    return n;
+  }
   // The colour of every piece of `type` seen on the field while stepping until `done`.
   template <class F>
   std::map<Chip*, int> Watch(const std::string& type, F done) {
@@ -215,6 +222,35 @@ TEST_F(ColourBombs, AColourBombsDangerListIsItselfAndItsColour) {
   expected.insert({0, 0});
   EXPECT_EQ(cells, expected);
   EXPECT_EQ(stack.size(), cells.size()) << "every piece once";
+}
+
+// Every row of the mixes table, the target performing its operation with the partner handed over as the
+// swap does: the field ends calm, nothing is left busy, and something scored.
+TEST_F(ColourBombs, EveryMixPlaysOutAndLeavesTheFieldCalm) {
+  const std::vector<SessionAssistant::Mix> mixes = SessionTablesFor(content->cItems).mixes;
+  ASSERT_EQ(mixes.size(), 21u) << "every authored row is live";
+  auto key = [](const std::string& kind, const char* colour) {
+    return kind == "UltraColorBomb" || kind == "RainbowHeart" ? kind : kind + colour;
+  };
+  for (const SessionAssistant::Mix& mix : mixes) {
+    SCOPED_TRACE(mix.pair.a + " + " + mix.pair.b);
+    Fill(9, 9, {{4, 4}, {5, 4}});
+    Chip* target = Bomb(key(mix.pair.a, "Red"), 4, 4);
+    Chip* partner = Bomb(key(mix.pair.b, "Blue"), 5, 4);
+    Ref<SceneObject> o = target->sceneObject();
+    const int score = session->score;
+    partner->HideChip(false);
+    ASSERT_TRUE(o->SendMessage(mix.function, partner, true));
+    RunUntil([&] { return !o && Calm() && Lightnings() == 0 && Flying() == 0; }, 30);
+    EXPECT_FALSE(o) << "the target is gone at the end";
+    EXPECT_TRUE(Calm());
+    EXPECT_EQ(Flying(), 0);
+    EXPECT_GT(session->score, score);
+    Slot::folder()->Destroy();
+    Frames(1);
+    watched.clear();
+    destroyedAt.clear();
+  }
 }
 
 }  // namespace
