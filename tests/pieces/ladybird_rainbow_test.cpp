@@ -117,6 +117,34 @@ TEST_F(Ladybirds, WhileTheFieldFallsItCirclesAndPicksOnlyOnceItIsStill) {
   EXPECT_EQ(falling->sceneObject()->position(), Slot::GetSlot(0, 5)->sceneObject()->position());
 }
 
+TEST_F(Ladybirds, ATargetThatGoesMidFlightIsDroppedForANewOne) {
+  Fill(7, 1, {{0, 0}});
+  Ladybird* bird = Bird("Red", 0, 0);
+  Ref<SceneObject> o = bird->sceneObject();
+  bird->chip->DestroyChip();
+  ASSERT_TRUE(FramesUntil([&] { return bool(bird->target); }));
+  Slot* first = bird->target.get();
+  ASSERT_EQ(Ladybird::targetStack().size(), 1u);
+  first->sceneObject()->Destroy();
+  ASSERT_TRUE(FramesUntil([&] { return bird->target && bird->target.get() != first; }, 120));
+  EXPECT_EQ(Ladybird::targetStack().size(), 1u) << "the lost slot is no longer held";
+  RunUntil([&] { return !o && Calm(); });
+  EXPECT_FALSE(o);
+  EXPECT_TRUE(Ladybird::targetStack().empty());
+}
+
+TEST_F(Ladybirds, ALadybirdRemovedInFlightLetsGoOfItsTarget) {
+  Fill(5, 5, {{0, 0}});
+  Ladybird* bird = Bird("Yellow", 0, 0);
+  bird->chip->DestroyChip();
+  ASSERT_TRUE(FramesUntil([&] { return bool(bird->target); }));
+  bird->sceneObject()->Destroy();
+  Frames(1);
+  EXPECT_TRUE(Ladybird::targetStack().empty());
+  EXPECT_EQ(session->matching, 0);
+  EXPECT_EQ(session->gravity, 0);
+}
+
 TEST_F(Ladybirds, AMixReleasesASwarmThatCarriesThePartnersKind) {
   struct Case {
     const char* partner;
