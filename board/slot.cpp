@@ -166,6 +166,10 @@ void SlotForChip::SetChip(Chip* c) {
 }
 
 void SlotForChip::CrushChip() {
-  if (Chip* c = chip.get()) c->DestroyChip();
-  chip.reset();
+  Chip* c = chip.get();
+  if (c == nullptr) return;
+  c->DestroyChip();
+  // A piece that stays (a bomb in the event of its birth, one that cannot be destroyed) keeps its holder;
+  // let go of, it would live on held by nothing.
+  if (c->destroying) chip.reset();
 }

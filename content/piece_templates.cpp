@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "content/colour_bomb_templates.hpp"
 #include "pieces/chip.hpp"
 #include "pieces/chip_animation_event.hpp"
 #include "pieces/cross_bomb.hpp"
@@ -456,5 +457,6 @@ std::vector<ContentAssistantItem> PieceTemplates() {
   items.push_back({"SimpleMixEffect", MakeSimpleMixEffect, "Effects"});
   items.push_back({"CrossMixEffect", MakeCrossMixEffect, "Effects"});
   items.push_back({"SimpleCrossMixEffect", MakeSimpleCrossMixEffect, "Effects"});
+  for (ContentAssistantItem& item : ColourBombTemplates(FlashingClip)) items.push_back(std::move(item));
   return items;
 }

@@ -348,18 +348,24 @@ void ColorBombCrush(StereoMix& m, int v, synth::Noise& n) {
   m.Add(Shimmer(84, 3.5f, 3.0f, 0.6f, 0.3f, Env(0.05f, 1.0f, 0.4f, 0.4f)), 0.0, 0.08f);
 }
 
-void LadybirdCreate(StereoMix& m, int, synth::Noise& n) {
+// A swarm sets off many at once; the variants chirp a step apart so that they do not ring in unison.
+void LadybirdCreate(StereoMix& m, int v, synth::Noise& n) {
+  const double low = v == 0 ? 91 : 88;
+  const double mid = v == 0 ? 93 : 91;
+  const double top = v == 0 ? 96 : 93;
   m.Add(Flutter(1800.0f, 1800.0f, 38.0f, 0.2f, n), 0.0, 0.35f);
   const Adsr chirp = Env(0.004f, 0.1f, 0.0f, 0.03f);
-  m.Add(Glide(Wave::Sine, NoteHz(91), NoteHz(96), 0.06f, 0.05f, chirp), 0.18, 0.22f, 0.2f);
-  m.Add(Glide(Wave::Sine, NoteHz(93), NoteHz(96), 0.05f, 0.04f, chirp), 0.27, 0.18f, 0.3f);
+  m.Add(Glide(Wave::Sine, NoteHz(low), NoteHz(top), 0.06f, 0.05f, chirp), 0.18, 0.22f, 0.2f);
+  m.Add(Glide(Wave::Sine, NoteHz(mid), NoteHz(top), 0.05f, 0.04f, chirp), 0.27, 0.18f, 0.3f);
 }
 
-void LadybirdCrush(StereoMix& m, int, synth::Noise& n) {
+void LadybirdCrush(StereoMix& m, int v, synth::Noise& n) {
+  const int up = v == 0 ? 0 : 2;
   m.Add(Flutter(1200.0f, 3500.0f, 42.0f, 0.4f, n), 0.0, 0.35f, -0.2f);
   m.Add(Glide(Wave::Sine, 600.0, 1200.0, 0.04f, 0.02f, Env(0.002f, 0.1f, 0.0f, 0.03f)), 0.4, 0.3f, 0.2f);
-  m.Add(Mallet(79, modes::Marimba(), 0.35f, 0.5f, 0.0f, n), 0.45, 0.35f, 0.2f);
-  m.Add(Mallet(84, modes::Marimba(), 0.3f, 0.5f, 0.0f, n), 0.55, 0.35f, 0.4f);
+  m.Add(Mallet(Pentatonic(8 + up), modes::Marimba(), 0.35f, 0.5f, 0.0f, n), 0.45, 0.35f, 0.2f);
+  m.Add(Mallet(Pentatonic(10 + up), modes::Marimba(), 0.3f, 0.5f, 0.0f, n), 0.55, 0.35f, 0.4f);
+  m.Add(Thump(140.0, 60.0, 0.25f), 0.42, 0.35f);
 }
 
 void RainbowHeartCreate(StereoMix& m, int, synth::Noise& n) {
@@ -481,8 +487,8 @@ const std::vector<Effect>& Effects() {
       {"CrossBombCrush", 2, 0.9, kBig, 0.7f, 0.18f, CrossBombCrush},
       {"CreateColorBomb", 1, 0.75, kMedium, 0.6f, 0.18f, CreateColorBomb},
       {"ColorBombCrush", 2, 1.5, kBig, 0.8f, 0.22f, ColorBombCrush},
-      {"LadybirdCreate", 1, 0.45, kSmall, 0.5f, 0.1f, LadybirdCreate},
-      {"LadybirdCrush", 1, 0.85, kMedium, 0.6f, 0.15f, LadybirdCrush},
+      {"LadybirdCreate", 2, 0.45, kSmall, 0.5f, 0.1f, LadybirdCreate},
+      {"LadybirdCrush", 2, 0.85, kMedium, 0.6f, 0.15f, LadybirdCrush},
       {"RainbowHeartCreate", 1, 0.8, kMedium, 0.6f, 0.18f, RainbowHeartCreate},
       {"RainbowHeartCrush", 1, 1.5, kBig, 0.75f, 0.22f, RainbowHeartCrush},
       {"JellyrHit", 2, 0.35, kSmall, 0.4f, 0.08f, JellyrHit},

@@ -13,31 +13,15 @@
 #include "pieces/chip.hpp"
 #include "pieces/cross_bomb.hpp"
 #include "session/session_assistant.hpp"
+#include "tests/support/fixed_board.hpp"
 
 namespace {
 
 constexpr long kLong = 60 * 120;
 
-// A board of fixed colour codes (rows top first, '1' to '5'), with no generators, so nothing new falls in;
-// `powerups` places starting bombs by their level codes ('.' for none).
 std::shared_ptr<LevelProfile> Board(const std::vector<std::string>& rows,
                                     const std::vector<std::string>& powerups = {}) {
-  auto p = std::make_shared<LevelProfile>();
-  p->height = int(rows.size());
-  p->width = int(rows[0].size());
-  p->chipCount = 5;
-  p->moveCount = 10;
-  p->firstStarScore = 1000;
-  p->secondStarScore = 2000;
-  p->thirdStarScore = 3000;
-  for (int r = 0; r < p->height; ++r)
-    for (int x = 0; x < p->width; ++x) {
-      p->SetChip(x, r, rows[size_t(r)][size_t(x)] - '0');
-      p->SetGenerator(x, r, false);
-      if (!powerups.empty() && powerups[size_t(r)][size_t(x)] != '.')
-        p->SetPowerup(x, r, powerups[size_t(r)][size_t(x)] - '0');
-    }
-  return p;
+  return test_support::FixedBoard(rows, powerups);
 }
 
 DriverOptions Options(std::shared_ptr<LevelProfile> profile) {
@@ -168,9 +152,11 @@ INSTANTIATE_TEST_SUITE_P(
               {1, 4, Side::Bottom},
               {true, true, false, 5},
               {"SimpleBomb", 1, 3}},
-        // The square's kind (the ladybird) has no template yet, so the table leaves nothing for it.
-        Group{
-            "Square", {"11345", "21453", "13524", "45231"}, {0, 2, Side::Bottom}, {false, false, true, 4}, {"", 0, 0}}),
+        Group{"Square",
+              {"11345", "21453", "13524", "45231"},
+              {0, 2, Side::Bottom},
+              {false, false, true, 4},
+              {"Ladybird", 0, 2}}),
     [](const ::testing::TestParamInfo<Group>& info) { return std::string(info.param.name); });
 
 TEST(BombPlay, ABombBornInAMatchSurvivesTheBlastOfABombInThatMatch) {

@@ -11,8 +11,9 @@
 namespace scenario {
 namespace {
 
-// No line of three anywhere; the bombs go on (1, 2) and (2, 2), in the middle row.
-const std::vector<std::string> kChips = {"12345", "23451", "34512", "45123", "51234"};
+// No line of three or square anywhere; the bombs go on (0, 2) and (1, 2), the middle row. Two columns
+// only, so that two bombs that match any colour (ultra colour bombs) find no third chip in their row.
+const std::vector<std::string> kChips = {"12", "34", "51", "23", "45"};
 
 // The mix table and bomb kinds of the game as it boots.
 std::vector<SessionAssistant::Mix> LiveMixes() {
@@ -38,17 +39,17 @@ TEST(MixesInPlay, EveryRowRunsItsOperationAndScoresWhicheverBombIsDragged) {
       const std::string& right = dragTarget ? row.pair.b : row.pair.a;
       ASSERT_NE(LevelCode(left), 0);
       ASSERT_NE(LevelCode(right), 0);
-      Board board{kChips, {}, {".....", ".....", ".....", ".....", "....."}};
-      board.powerups[2][1] = char('0' + LevelCode(left));
-      board.powerups[2][2] = char('0' + LevelCode(right));
+      Board board{kChips, {}, {"..", "..", "..", "..", ".."}};
+      board.powerups[2][0] = char('0' + LevelCode(left));
+      board.powerups[2][1] = char('0' + LevelCode(right));
       HeadlessDriver driver(Options(board));
       ASSERT_TRUE(Ready(driver));
-      ASSERT_EQ(ChipAt(1, 2)->chipType, left);
-      ASSERT_EQ(ChipAt(2, 2)->chipType, right);
+      ASSERT_EQ(ChipAt(0, 2)->chipType, left);
+      ASSERT_EQ(ChipAt(1, 2)->chipType, right);
       const nlohmann::json before = driver.State();
       const int swaps = SessionAssistant::main()->swapEvent;
 
-      driver.Swap(1, 2, Side::Right);
+      driver.Swap(0, 2, Side::Right);
       driver.Step(4);
       ASSERT_TRUE(driver.RunUntilCalm(kLong)) << "the mix froze the field: " << driver.State()["busy"];
       const nlohmann::json after = driver.State();

@@ -18,7 +18,9 @@ TEST(SessionTables, NoRowNamesAMissingTemplate) {
   const SessionTables tables = SessionTablesFor(PieceTemplates());
   std::set<std::string> kinds;
   for (const auto& row : tables.powerups) kinds.insert(row.name);
-  EXPECT_EQ(kinds, (std::set<std::string>{"SimpleBomb", "CrossBomb"})) << "the pieces so far include these bombs";
+  EXPECT_EQ(kinds, (std::set<std::string>{"SimpleBomb", "CrossBomb", "ColorBomb", "UltraColorBomb", "Ladybird",
+                                          "RainbowHeart"}))
+      << "every bomb kind has its templates";
   ASSERT_FALSE(tables.combinations.empty());
   for (const auto& row : tables.combinations) EXPECT_TRUE(kinds.count(row.powerup)) << row.powerup;
   for (const auto& row : tables.mixes)
