@@ -1,6 +1,7 @@
 // The session's rewarded advertisements: offered by the popups' video buttons, rewarded with a
 // life, 3 moves or 15 seconds once watched to the end, and replaced after every close.
 #include "platform/log.hpp"
+#include "progress/item_counter.hpp"
 #include "progress/profile_assistant.hpp"
 #include "services/service_settings.hpp"
 #include "session/session_assistant.hpp"
@@ -54,18 +55,20 @@ void SessionAssistant::HandleRewardedAdLoaded(Advertisement*, AdArgs) {
 
 void SessionAssistant::HandleRewardedAdClosed(Advertisement*, AdArgs) { CreateRewardedAds(); }
 
-// The lives label reads the profile every frame, so nothing else needs telling.
 void SessionAssistant::OutOfLivesRewardedAdReward() {
   ProfileAssistant* profile = ProfileAssistant::main();
   if (profile && profile->local_profile) (*profile->local_profile)["live"] += 1;
+  ItemCounter::RefreshAll();
 }
 
 void SessionAssistant::OutOfMovesRewardedAdReward() {
   movesCount += 3;
+  ItemCounter::RefreshAll();
   Continue();
 }
 
 void SessionAssistant::OutOfTimeRewardedAdReward() {
   timeLeft += 15;
+  ItemCounter::RefreshAll();
   Continue();
 }

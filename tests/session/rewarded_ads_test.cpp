@@ -4,8 +4,10 @@
 
 #include "platform/log.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/ui/ui_text.hpp"
 #include "platform/world.hpp"
 #include "presentation/ui_assistant.hpp"
+#include "progress/item_counter.hpp"
 #include "progress/profile_assistant.hpp"
 #include "session/session_assistant.hpp"
 #include "tests/support/scripted_ad_service.hpp"
@@ -87,9 +89,12 @@ TEST_P(EachReward, AVideoWatchedToTheEndGivesItsRewardOnceAndAClosedEarlyOneNoth
 
   // The close brought three new videos, so the reward can be offered again at once.
   Frame();
+  int refreshes = 0;
+  ItemCounter::refresh().AddListener(nullptr, [&refreshes] { ++refreshes; });
   Watch(c.rewardType);
   service->Finish(true);
   Frame();
+  EXPECT_GT(refreshes, 0) << "the item counters and masks are told";
   EXPECT_EQ(Lives(), c.lives);
   EXPECT_EQ(session->movesCount, c.moves);
   EXPECT_EQ(session->timeLeft, float(c.seconds));
@@ -103,6 +108,18 @@ INSTANTIATE_TEST_SUITE_P(Rewards, EachReward,
                          ::testing::Values(RewardCase{"OutOfLivesRewardedAd", "house-rewarded-lives", 1, 0, 0, false},
                                            RewardCase{"OutOfMovesRewardedAd", "house-rewarded-moves", 0, 3, 0, true},
                                            RewardCase{"OutOfTimeRewardedAd", "house-rewarded-time", 0, 0, 15, true}));
+
+TEST_F(RewardedAds, ALivesCounterShowsTheLifeWonBack) {
+  SceneObject* o = SceneObject::Create("Lives");
+  UIText* label = o->AddBehaviour<UIText>();
+  o->AddBehaviour<ItemCounter>()->itemID = "live";
+  ItemCounter::RefreshAll();
+  ASSERT_EQ(label->text, "0");
+  session->WatchOutOfLivesRewardedAd();
+  service->Finish(true);
+  Frame();
+  EXPECT_EQ(label->text, "1");
+}
 
 TEST_F(RewardedAds, ARewardWithoutAVideoAskedForGivesNothing) {
   session->HandleUserEarnedReward(session->OutOfMovesRewardedAd.get(), {"coins", 1});
