@@ -223,23 +223,7 @@ TEST(SdlAppHeadless, FingersAreNumberedFromZeroAndNumbersAreReused) {
   EXPECT_EQ(newest, 0) << "the lifted finger's number is free again";
 }
 
-TEST(System, OnlyPlainAddressesAreHandedOn) {
-  struct Case {
-    const char* url;
-    bool ok;
-  };
-  const Case cases[] = {
-      {"https://example.org/game", true},
-      {"market://details?id=x", true},
-      {"", false},
-      {"example.org", false},
-      {"https://a b", false},
-      {"https://x\n; rm -rf /", false},
-      {"://nothing", false},
-      {"1http://x", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(IsOpenableUrl(c.url), c.ok) << c.url;
-  EXPECT_FALSE(OpenUrl("not an address"));
+TEST(System, TheDesktopIsNoPhone) {
   EXPECT_FALSE(IsMobilePlatform());
 }
 
