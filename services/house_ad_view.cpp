@@ -39,7 +39,7 @@ int LevelAhead() {
 OfferArt Art(HouseAdView::Offer offer) {
   switch (offer) {
     case HouseAdView::Offer::Levels:
-      return {"New gardens ahead", "map_tile_3.svg", "More levels are waiting further down the path."};
+      return {"New gardens ahead", "level_button_locked.svg", "More levels are waiting further down the path."};
     case HouseAdView::Offer::Booster:
       return {"The spoon", "booster_spoon.svg", "Scoop out any chip you like. Get it in the shop!"};
     case HouseAdView::Offer::Shop:
