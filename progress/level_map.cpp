@@ -227,9 +227,11 @@ bool LevelMap::OnBeginDrag(Vec2 pointer, int64_t pointerId) {
   return true;
 }
 
-void LevelMap::OnEndDrag(Vec2 pointer, int64_t pointerId) {
+void LevelMap::OnEndDrag(Vec2 pointer) {
   drag = false;
-  if (EventSystem::IsPointerOverUI(pointerId)) return;
+  // Judged where the drag ended: a finger that has lifted is no longer among the touches, and the
+  // mouse may rest anywhere meanwhile.
+  if (EventSystem::IsPointOverUI(pointer)) return;
   const bool quick = float(Time::unscaledTime()) - clickInfo.z <= tapTime;
   const bool still = Vec2::Distance(pointer, {clickInfo.x, clickInfo.y}) <= tapSlop * std::min(ScreenW(), ScreenH());
   const Camera* camera = mapCamera.get();
@@ -249,7 +251,7 @@ void LevelMap::MouseNavigation() {
     Move(inertion);
     lastPosition[0] = mouse;
   } else if (drag && !Input::GetMouseButton(0)) {
-    OnEndDrag(mouse, -1);
+    OnEndDrag(mouse);
   }
   const Vec2 wheel = Input::mouseScrollDelta();
   if (wheel.y != 0) Zoom(wheel.y * 200);
@@ -258,7 +260,7 @@ void LevelMap::MouseNavigation() {
 void LevelMap::TouchNavigation() {
   const std::vector<Touch>& now = Input::state().touches();
   if (now.empty()) {
-    if (drag) OnEndDrag(lastPosition[0], -2);
+    if (drag) OnEndDrag(lastPosition[0]);
     touching_ = false;
     return;
   }

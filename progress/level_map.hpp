@@ -67,7 +67,7 @@ class LevelMap : public Behaviour {
   MapLocation* CreateLocation(int number, Vec2 position);
   float ScreenY(const SceneObject* point) const;
   bool OnBeginDrag(Vec2 pointer, int64_t pointerId);
-  void OnEndDrag(Vec2 pointer, int64_t pointerId);
+  void OnEndDrag(Vec2 pointer);
   void MouseNavigation();
   void TouchNavigation();
   bool touching_ = false;  // the drag in progress is a touch drag

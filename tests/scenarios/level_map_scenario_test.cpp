@@ -15,6 +15,7 @@
 #include "platform/camera.hpp"
 #include "platform/screen.hpp"
 #include "platform/sprite_renderer.hpp"
+#include "platform/ui/rect_transform.hpp"
 #include "platform/ui/ui_image.hpp"
 #include "presentation/ui_assistant.hpp"
 #include "progress/level_button.hpp"
@@ -279,6 +280,25 @@ INSTANTIATE_TEST_SUITE_P(Taps, MapPress,
                                            Press{"held 0.31 s", 2, 19, 0, false, false},
                                            Press{"moved 6 %", 2, 3, 33, false, false},
                                            Press{"moved 4 %", 2, 3, 21, true, true}));
+
+// On a desktop with a touch screen the mouse stays where it was left; a finger's tap is judged where
+// the finger is.
+TEST_F(MapScenario, AFingerTapsALevelWhileTheMouseRestsOnTheTopBar) {
+  Save("live:5;seed:10", 3);
+  Boot(Options());
+  driver->Step(5);
+  SceneObject* seeds = SceneObject::Find("LevelList")->FindChild("Seeds");
+  ASSERT_NE(seeds, nullptr);
+  driver->Drag(RectTransform::Of(seeds)->screenRect().center());
+  driver->Step(1);
+  ASSERT_NE(ButtonOf(2), nullptr);
+  const Vec2 at = OnScreen(ButtonOf(2));
+  driver->TouchDown(0, at);
+  driver->Step(1);
+  driver->TouchUp(0, at);
+  driver->Step(3);
+  EXPECT_EQ(driver->page(), "LevelSelectedPopup");
+}
 
 TEST_F(MapScenario, ButtonsShowStarsStrictlyAboveTheThresholdsAndTheLockedLook) {
   Save("live:5;seed:10", 3);

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/input.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/settings_store.hpp"
+#include "platform/system.hpp"
 #include "platform/ui/button.hpp"
+#include "platform/ui/ui_image.hpp"
 #include "platform/ui/ui_text.hpp"
 #include "platform/world.hpp"
 #include "presentation/android_back_button.hpp"
@@ -149,6 +153,20 @@ TEST_F(HouseAds, LoadsFailWhenTheSettingSaysSo) {
   Frames(1);
   EXPECT_EQ(View(), nullptr);
   EXPECT_EQ(events, (std::vector<std::string>{"failed: No house advertisement to show"}));
+}
+
+TEST_F(HouseAds, EveryOfferDrawsPicturesThatShipWithTheGame) {
+  using Offer = HouseAdView::Offer;
+  for (Offer offer : {Offer::Levels, Offer::Booster, Offer::Shop}) {
+    HouseAdView* view = HouseAdView::Open(offer, 5, {}, {});
+    for (UIImage* image : view->sceneObject()->GetBehavioursInChildren<UIImage>()) {
+      if (image->sprite.empty()) continue;
+      EXPECT_TRUE(std::filesystem::exists(AssetDir() / "sprites" / image->sprite))
+          << image->sceneObject()->name() << ": " << image->sprite;
+    }
+    view->Close();
+    Frames(1);
+  }
 }
 
 }  // namespace
