@@ -34,7 +34,6 @@ struct WaitingStatus {
   std::string text;
 };
 
-
 // Every starting chip drops in from here.
 constexpr Vec2 kChipDropPoint{0, 4};
 constexpr int kWeed = 4;
@@ -437,9 +436,11 @@ Chip* FieldAssistant::AddPowerup(int x, int y, const std::string& powerup) {
   SlotForChip* holder = slot ? slot->slotForChip.get() : nullptr;
   if (holder == nullptr) return nullptr;
   Ref<Chip> old = holder->GetChip();
-  // A piece without a colour (a stone) gives way to a bomb of a colour in play.
   const std::shared_ptr<LevelProfile>& profile = LevelProfile::main();
-  const int id = !old ? Random::Range(0, profile ? profile->chipCount : 6) : old->id >= 0 ? old->id : RandomColourInPlay();
+  // A piece without a colour of its own (a stone, a colourless bomb) leaves a coloured kind to chance,
+  // as an empty slot does.
+  const bool coloured = old && old->id >= 0 && old->id < 6;
+  const int id = coloured ? old->id : !old ? Random::Range(0, profile ? profile->chipCount : 6) : RandomColourInPlay();
   Chip* bomb = GetNewBomb(x, y, powerup, holder->sceneObject()->position(), id);
   if (Chip* c = old.get()) {
     // The chip gives way to the bomb without its destroy routine: no effect, no score, no hit.

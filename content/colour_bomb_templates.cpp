@@ -19,7 +19,7 @@
 namespace {
 
 constexpr float kCell = 0.7f;  // one slot spacing
-constexpr int kAnyColour = 10;  // the colour id that matches every colour
+constexpr int kNoColour = -1;  // a colour id that never matches
 const char* const kSpriteColour[6] = {"red", "green", "blue", "yellow", "purple", "orange"};
 
 using HintClip = std::shared_ptr<AnimationClip> (*)();
@@ -105,7 +105,8 @@ SceneObject* MakeColorBomb(int id, HintClip hint) {
   return o;
 }
 
-// Of every colour at once: it lines up with chips of any colour, so a swap beside two of a kind sets it off.
+// It has no colour of its own: it never lines up with chips (two of them side by side would go off at once
+// instead of waiting for the player to mix them), and the mixes read its kind, not its colour.
 SceneObject* MakeUltraColorBomb(HintClip hint) {
   SceneObject* o = SceneObject::Create("UltraColorBomb");
   Halo(o, Color::White());
@@ -117,7 +118,7 @@ SceneObject* MakeUltraColorBomb(HintClip hint) {
   auto* turn = body->AddBehaviour<Animation>();
   turn->AddClip(shimmer);
   Clips(o, {hint(), StrikeClip("UltraColorBump")});
-  PieceChip(o, kAnyColour, 6);
+  PieceChip(o, kNoColour, 6);
   o->AddBehaviour<UltraColorBomb>();
   return o;
 }
@@ -153,7 +154,7 @@ SceneObject* MakeLadybird(int id, HintClip hint) {
   return o;
 }
 
-// A heart with a rainbow rim, of every colour like the ultra bomb: it throbs while its branches run and bursts when they are done.
+// A heart with a rainbow rim, colourless like the ultra bomb: it throbs while its branches run and bursts when they are done.
 SceneObject* MakeRainbowHeart(HintClip hint) {
   SceneObject* o = SceneObject::Create("RainbowHeart");
   Halo(o, Color::Rgb(0xFFF3B0));
@@ -166,7 +167,7 @@ SceneObject* MakeRainbowHeart(HintClip hint) {
   Scale(*destroy, "", {{0, 1}, {0.08f, 1.3f}, {0.3f, 0}});
   Burst(*destroy, 0.05f);
   Clips(o, {hint(), crush, destroy});
-  PieceChip(o, kAnyColour, 4);
+  PieceChip(o, kNoColour, 4);
   o->AddBehaviour<RainbowHeart>();
   return o;
 }

@@ -57,7 +57,11 @@ Routine ColorBomb::Strike() {
   int sy = -1;
   if (HolderCell(sx, sy))
     if (FieldAssistant* field = FieldAssistant::main()) field->JellyCrush(sx, sy);
-  for (Chip* c : ChipsOfColour(sx, sy)) {
+  // Held by reference: the chips may go (another blast) while the lightnings come one by one.
+  std::vector<Ref<Chip>> struck;
+  for (Chip* c : ChipsOfColour(sx, sy)) struck.emplace_back(c);
+  for (const Ref<Chip>& c : struck) {
+    if (!c) continue;
     Lightning::CreateLightning(3, sceneObject(), c->sceneObject(), color);
     co_await WaitForSeconds{0.03f};
   }

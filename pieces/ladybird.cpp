@@ -21,6 +21,7 @@ namespace {
 
 struct LadybirdStatics {
   std::vector<Ref<Slot>> targetStack;
+  int flying = 0;
 };
 
 bool Reserved(const Slot* slot) {
@@ -72,7 +73,17 @@ void Ladybird::Awake() {
 void Ladybird::OnDestroy() {
   set_matching(false);
   ReleaseTarget();
+  Land();
 }
+
+void Ladybird::Land() {
+  if (!inFlight) return;
+  inFlight = false;
+  --flyingCount();
+  if (Chip* c = chip.get()) c->set_gravity(false);
+}
+
+int& Ladybird::flyingCount() { return World::current().statics<LadybirdStatics>().flying; }
 
 void Ladybird::ReleaseTarget() {
   std::vector<Ref<Slot>>& stack = targetStack();
@@ -110,7 +121,11 @@ Routine Ladybird::Flight() {
   const float wobble = Random::Range(2.0f, 8.0f);
   float angle = 0;
   set_matching(false);
-  if (Chip* c = chip.get()) c->set_gravity(false);
+  // In flight it keeps its gravity flag, as a piece on its way: the field reads busy until it has landed
+  // (so the level does not end, nor a hint show, under a flying ladybird) while chips go on falling.
+  if (Chip* c = chip.get()) c->set_gravity(true);
+  inFlight = true;
+  ++flyingCount();
   StartRoutine(Targeting());
 
   SceneObject* heading = directionSprite ? directionSprite.get() : sceneObject();
@@ -152,6 +167,7 @@ Routine Ladybird::Flight() {
   CountEvent();
   targeting = false;
   ReleaseTarget();
+  Land();
   co_await WaitForSeconds{0.1f};
   if (Animation* a = anim.get()) a->Play("LadybirdCrush");
   Explode(sceneObject()->position(), 5, 7);
@@ -164,7 +180,8 @@ Routine Ladybird::Targeting() {
   co_await WaitForSeconds{0.3f};
   while (targeting) {
     SessionAssistant* session = SessionAssistant::main();
-    if (!target && session != nullptr && session->gravity == 0) {
+    // The field is still once nothing but flying ladybirds is on its way.
+    if (!target && session != nullptr && session->gravity <= flyingCount()) {
       ReleaseTarget();  // a chosen slot that has gone since
       if (Slot* found = FindTarget()) {
         target = found;

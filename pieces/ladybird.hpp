@@ -15,6 +15,8 @@ class Ladybird : public IBomb {
 
   // The slots that flying ladybirds have chosen, so that no two pick the same one.
   static std::vector<Ref<Slot>>& targetStack();
+  // Ladybirds in flight; each keeps its gravity flag until it lands.
+  static int& flyingCount();
 
   // Turns toward the target during the flight; its up axis is the heading.
   Ref<SceneObject> directionSprite;
@@ -41,10 +43,13 @@ class Ladybird : public IBomb {
   Routine Targeting();
   Routine MixRoutine(Ref<Chip> secondary);
   void ReleaseTarget();
+  // Ends the flight's share of the session's `gravity` counter.
+  void Land();
   Slot* FindBlockTarget() const;
   Slot* FindBestPiece() const;
   Slot* FindAnyPiece() const;
 
   // The slot it took off from; never its own target.
   Ref<Slot> home;
+  bool inFlight = false;
 };

@@ -38,13 +38,16 @@ class Ladybirds : public ColourBombField {
   // The target each ladybird picks, stepping until all of them are gone.
   std::map<Ladybird*, At> FlyAll() {
     std::map<Ladybird*, At> picked;
+    calmWhileFlying = false;
     RunUntil([&] {
       for (Ladybird* b : World::current().FindObjectsOfType<Ladybird>())
         if (b->target && !picked.count(b)) picked[b] = CellOf(b->target.get());
+      calmWhileFlying |= Ladybird::flyingCount() > 0 && Calm();
       return World::current().FindObjectsOfType<Ladybird>().empty() && Calm();
     });
     return picked;
   }
+  bool calmWhileFlying = false;
 };
 
 TEST_F(Ladybirds, OnAJellyLevelItFliesToAPieceOnJellyCrushesItAndBursts) {
@@ -60,6 +63,7 @@ TEST_F(Ladybirds, OnAJellyLevelItFliesToAPieceOnJellyCrushesItAndBursts) {
   bird->chip->DestroyChip();
   EXPECT_EQ(Slot::GetSlot(0, 0)->GetChip(), nullptr) << "it leaves its slot at once";
   const std::map<Ladybird*, At> picked = FlyAll();
+  EXPECT_FALSE(calmWhileFlying) << "a flying ladybird keeps the field busy";
   ASSERT_EQ(picked.size(), 1u);
   EXPECT_EQ(picked.begin()->second, (At{5, 4}));
   EXPECT_FALSE(onJelly);
@@ -108,7 +112,7 @@ TEST_F(Ladybirds, WhileTheFieldFallsItCirclesAndPicksOnlyOnceItIsStill) {
   RunUntil([&] {
     if (bird->target) {
       picked = true;
-      pickedWhileFalling |= session->gravity > 0;
+      pickedWhileFalling |= session->gravity > Ladybird::flyingCount();
     }
     return picked;
   });
@@ -143,6 +147,16 @@ TEST_F(Ladybirds, ALadybirdRemovedInFlightLetsGoOfItsTarget) {
   EXPECT_TRUE(Ladybird::targetStack().empty());
   EXPECT_EQ(session->matching, 0);
   EXPECT_EQ(session->gravity, 0);
+}
+
+TEST_F(Ladybirds, AKindThatNeedsAColourLeftOnAColourlessPieceTakesOne) {
+  Build({"oo"});
+  Place("Stone", 0, 0);
+  Chip* bomb = fields->AddPowerup(0, 0, "SimpleBomb");
+  ASSERT_NE(bomb, nullptr);
+  EXPECT_GE(bomb->id, 0);
+  EXPECT_LT(bomb->id, 6);
+  EXPECT_FALSE(log.Contains(LogLevel::Error, ""));
 }
 
 TEST_F(Ladybirds, AMixReleasesASwarmThatCarriesThePartnersKind) {

@@ -66,25 +66,6 @@ TEST(ColourBombPlay, AColourBombSwappedIntoALineDestroysEveryChipOfItsColour) {
   EXPECT_TRUE(World::current().FindObjectsOfType<Lightning>().empty());
 }
 
-// The heart and the ultra bomb are of every colour: lined up with two chips of any colour, they go off.
-TEST(ColourBombPlay, AHeartOrAnUltraBombSwappedIntoALineGoesOff) {
-  for (const char* code : {"4", "6"}) {
-    SCOPED_TRACE(code);
-    HeadlessDriver driver(
-        Options(test_support::FixedBoard(kRows, {std::string(code) + "....", ".....", ".....", ".....", "....."})));
-    ASSERT_TRUE(driver.ok()) << driver.error();
-    ASSERT_TRUE(driver.RunUntilCalm(kLong));
-    Ref<Chip> bomb = ChipAt(0, 4);
-    ASSERT_TRUE(bomb);
-    ASSERT_EQ(bomb->powerId, code[0] == '4' ? 4 : 6);
-    const int chips = int(World::current().FindObjectsOfType<Chip>().size());
-    driver.Swap(2, 4, Side::Bottom);
-    ASSERT_TRUE(driver.RunUntil([&] { return !bomb && driver.Calm(); }, kLong));
-    EXPECT_LT(int(World::current().FindObjectsOfType<Chip>().size()), chips - 3) << "more went than the line";
-    EXPECT_EQ(driver.State()["busy"], kIdle);
-  }
-}
-
 TEST(ColourBombPlay, ALadybirdOnAJellyLevelFliesToAJellyCell) {
   HeadlessDriver driver(Options(test_support::FixedBoard(kRows, {"5....", ".....", ".....", ".....", "....."},
                                                          {".....", ".....", ".....", ".....", "...jj"})));

@@ -46,6 +46,8 @@ TEST(MixesInPlay, EveryRowRunsItsOperationAndScoresWhicheverBombIsDragged) {
       ASSERT_TRUE(Ready(driver));
       ASSERT_EQ(ChipAt(0, 2)->chipType, left);
       ASSERT_EQ(ChipAt(1, 2)->chipType, right);
+      const Ref<Chip> target = ChipAt(0, 2);
+      const Ref<Chip> partner = ChipAt(1, 2);
       const nlohmann::json before = driver.State();
       const int swaps = SessionAssistant::main()->swapEvent;
 
@@ -59,8 +61,9 @@ TEST(MixesInPlay, EveryRowRunsItsOperationAndScoresWhicheverBombIsDragged) {
       EXPECT_GT(after["score"].get<int>(), before["score"].get<int>());
       EXPECT_LT(PiecesOf(after, "SimpleChip"), PiecesOf(before, "SimpleChip")) << "the mix destroyed chips";
       EXPECT_GT(after["eventCount"].get<int>(), before["eventCount"].get<int>()) << "the mix counted its events";
-      for (const std::string& kind : {left, right})
-        EXPECT_LT(PiecesOf(after, kind), PiecesOf(before, kind)) << kind << " was used up";
+      // Both pieces are used up (some mixes leave new pieces of the partner's kind behind).
+      EXPECT_FALSE(target) << left << " is still on the field";
+      EXPECT_FALSE(partner) << right << " is still on the field";
     }
   }
 }

@@ -129,6 +129,13 @@ TEST(SoakMixes, BoardsOfEveryMixPairNeitherCrashNorFreeze) {
       for (char& cell : line)
         if (cell != '.') cell = char('0' + LevelCode(cell == 'a' ? row.pair.a : row.pair.b));
     HeadlessDriver driver(Options(board, ++seed));
+    // The middle pair is mixed first, so every board shows its mix at least once; random swaps follow.
+    ASSERT_TRUE(driver.ok()) << driver.error();
+    ASSERT_TRUE(driver.RunUntilCalm(kSettle));
+    const int moves = SessionAssistant::main()->movesCount;
+    driver.Swap(3, 3, Side::Right);
+    ASSERT_TRUE(driver.RunUntil([&] { return SessionAssistant::main()->movesCount < moves; }, 60))
+        << "the middle pair was not taken";
     EXPECT_EQ(Soak(driver, 8, seed), "");
     // A mix costs a move without counting as a swap; the board is far from won, so no bonus spends moves.
     const SessionAssistant* session = SessionAssistant::main();
