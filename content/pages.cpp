@@ -8,6 +8,7 @@
 #include "board/level_profile.hpp"
 #include "content/booster_pages.hpp"
 #include "content/page_kit.hpp"
+#include "content/ui_kit.hpp"
 #include "content/service_pages.hpp"
 #include "content/map_page.hpp"
 #include "content/store_page.hpp"
@@ -163,16 +164,7 @@ SceneObject* RoundButton(const std::string& name, SceneObject* parent, const std
 
 void BackKey(SceneObject* buttonObject) { buttonObject->AddBehaviour<AndroidBackButton>(); }
 
-std::shared_ptr<AnimationClip> ScaleClip(const std::string& name, std::vector<std::pair<float, float>> keys) {
-  auto clip = std::make_shared<AnimationClip>(name);
-  AnimationCurve& x = clip->AddCurve("", AnimatedProperty::ScaleX);
-  AnimationCurve& y = clip->AddCurve("", AnimatedProperty::ScaleY);
-  for (auto [t, v] : keys) {
-    x.Key(t, v, KeyInterpolation::Ease);
-    y.Key(t, v, KeyInterpolation::Ease);
-  }
-  return clip;
-}
+using ui_kit::ScaleClip;
 
 struct Clips {
   std::shared_ptr<AnimationClip> popIn = ScaleClip("Show", {{0, 0.6f}, {0.18f, 1.06f}, {0.28f, 1}});

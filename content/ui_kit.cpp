@@ -12,8 +12,7 @@
 
 namespace ui_kit {
 
-namespace {
-std::shared_ptr<AnimationClip> Pop(const std::string& name, std::initializer_list<std::pair<float, float>> keys) {
+std::shared_ptr<AnimationClip> ScaleClip(const std::string& name, std::vector<std::pair<float, float>> keys) {
   auto clip = std::make_shared<AnimationClip>(name);
   AnimationCurve& x = clip->AddCurve("", AnimatedProperty::ScaleX);
   AnimationCurve& y = clip->AddCurve("", AnimatedProperty::ScaleY);
@@ -23,7 +22,6 @@ std::shared_ptr<AnimationClip> Pop(const std::string& name, std::initializer_lis
   }
   return clip;
 }
-}  // namespace
 
 SceneObject* Box(const std::string& name, SceneObject* parent, Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot) {
   SceneObject* o = SceneObject::Create(name, parent);
@@ -109,8 +107,8 @@ SceneObject* GlyphButton(const std::string& name, SceneObject* parent, const std
 
 CPanel* PopPanel(SceneObject* o) {
   Animation* anim = o->AddBehaviour<Animation>();
-  anim->AddClip(Pop("Show", {{0, 0.6f}, {0.18f, 1.06f}, {0.28f, 1}}));
-  anim->AddClip(Pop("Hide", {{0, 1}, {0.16f, 0.6f}}));
+  anim->AddClip(ScaleClip("Show", {{0, 0.6f}, {0.18f, 1.06f}, {0.28f, 1}}));
+  anim->AddClip(ScaleClip("Hide", {{0, 1}, {0.16f, 0.6f}}));
   CPanel* panel = o->AddBehaviour<CPanel>();
   panel->show = "Show";
   panel->hide = "Hide";

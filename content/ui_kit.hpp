@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/graphics.hpp"
 #include "platform/math.hpp"
@@ -22,6 +24,9 @@ namespace ui_kit {
 
 constexpr Color kInk = Color::Rgb(0x3B2A1C);
 constexpr Color kWarning = Color::Rgb(0xB0331E);
+
+// A clip of uniform scale through `keys` (time, scale), eased between them: the pop of panels and stars.
+std::shared_ptr<AnimationClip> ScaleClip(const std::string& name, std::vector<std::pair<float, float>> keys);
 
 // A rectangle of `size` at `position` from `anchor`, its pivot at `pivot`.
 SceneObject* Box(const std::string& name, SceneObject* parent, Vec2 anchor, Vec2 position, Vec2 size,
