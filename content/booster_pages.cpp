@@ -220,17 +220,17 @@ void BuildStartBoosters(SceneObject* popup) {
   }
 }
 
-// The shop names the booster it was opened for, with its picture.
-void BuildSelectedBooster(SceneObject* body) {
-  SceneObject* icon = PageKit::Element("SelectedBoosterIcon", body, {0.5f, 0.5f}, {0, 60}, {120, 120});
+// The shop names the booster it was opened for, with its picture, on either side of the seeds box.
+void BuildSelectedBooster(SceneObject* store) {
+  SceneObject* icon = PageKit::Element("SelectedBoosterIcon", store, {0.5f, 1}, {-150, -86}, {64, 64});
   PageKit::Image(icon, "");
   auto* selected = icon->AddBehaviour<SelectedBoosterIcon>();
   for (const BoosterInfo& info : kBoosters) {
     selected->names.emplace_back(info.name);
     selected->icons.emplace_back(info.sprite);
   }
-  SceneObject* name = PageKit::Element("SelectedBoosterName", body, {0.5f, 0.5f}, {0, -30}, {320, 44});
-  PageKit::Text(name, "", 32, FontFace::Display, PageKit::Ink());
+  SceneObject* name = PageKit::Element("SelectedBoosterName", store, {0.5f, 1}, {150, -86}, {120, 40});
+  PageKit::Text(name, "", 22, FontFace::Display, PageKit::Ink());
   auto* label = name->AddBehaviour<DinaLabel>();
   label->text = "{0}";
   label->keys = {"BoosterSelectedName"};
@@ -253,6 +253,5 @@ void InstallBoosters(SceneObject* canvas, std::vector<Page>& pages) {
     BuildBoosterPages(canvas, fieldPanel, pages);
   }
   if (SceneObject* popup = canvas->FindChild("LevelSelectedPopup")) BuildStartBoosters(popup);
-  if (SceneObject* store = canvas->FindChild("Store"))
-    if (SceneObject* body = store->FindChild("Body")) BuildSelectedBooster(body);
+  if (SceneObject* store = canvas->FindChild("Store")) BuildSelectedBooster(store);
 }

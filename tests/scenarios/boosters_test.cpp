@@ -18,6 +18,7 @@
 #include "boosters/su_booster.hpp"
 #include "boosters/su_booster_button.hpp"
 #include "pieces/chip.hpp"
+#include "platform/ui/ui_image.hpp"
 #include "platform/ui/ui_text.hpp"
 #include "platform/world.hpp"
 #include "presentation/c_panel.hpp"
@@ -318,6 +319,10 @@ TEST_F(InLevelBoosters, AnEmptyBoosterOpensTheShopWithItSelected) {
   ASSERT_TRUE(Settled(*driver, "Store"));
   EXPECT_EQ(BoosterButton::boosterSelectedId(), "finger");
   EXPECT_EQ(DinaLabel::WordText("BoosterSelectedName"), "Magic finger");
+  SceneObject* icon = SceneObject::Find("SelectedBoosterIcon");
+  ASSERT_NE(icon, nullptr) << "the shop shows the booster it was opened for";
+  EXPECT_TRUE(icon->activeInHierarchy());
+  EXPECT_EQ(icon->GetBehaviour<UIImage>()->sprite, "booster_finger.svg");
 
   // Fingers bought in the shop show on the button once the shop closes.
   const UIText* badge =
