@@ -34,7 +34,6 @@ struct WaitingStatus {
   std::string text;
 };
 
-
 // Every starting chip drops in from here.
 constexpr Vec2 kChipDropPoint{0, 4};
 constexpr int kWeed = 4;
@@ -434,7 +433,10 @@ Chip* FieldAssistant::AddPowerup(int x, int y, const std::string& powerup) {
   if (holder == nullptr) return nullptr;
   Ref<Chip> old = holder->GetChip();
   const std::shared_ptr<LevelProfile>& profile = LevelProfile::main();
-  const int id = old ? old->id : Random::Range(0, profile ? profile->chipCount : 6);
+  // A piece without a colour of its own (a stone, a colourless bomb) leaves a coloured kind to chance,
+  // as an empty slot does.
+  const bool coloured = old && old->id >= 0 && old->id < 6;
+  const int id = coloured ? old->id : Random::Range(0, profile ? profile->chipCount : 6);
   Chip* bomb = GetNewBomb(x, y, powerup, holder->sceneObject()->position(), id);
   if (Chip* c = old.get()) {
     // The chip gives way to the bomb without its destroy routine: no effect, no score, no hit.

@@ -149,6 +149,16 @@ TEST_F(Ladybirds, ALadybirdRemovedInFlightLetsGoOfItsTarget) {
   EXPECT_EQ(session->gravity, 0);
 }
 
+TEST_F(Ladybirds, AKindThatNeedsAColourLeftOnAColourlessPieceTakesOne) {
+  Build({"oo"});
+  Place("Stone", 0, 0);
+  Chip* bomb = fields->AddPowerup(0, 0, "SimpleBomb");
+  ASSERT_NE(bomb, nullptr);
+  EXPECT_GE(bomb->id, 0);
+  EXPECT_LT(bomb->id, 6);
+  EXPECT_FALSE(log.Contains(LogLevel::Error, ""));
+}
+
 TEST_F(Ladybirds, AMixReleasesASwarmThatCarriesThePartnersKind) {
   struct Case {
     const char* partner;
