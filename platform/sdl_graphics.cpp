@@ -522,6 +522,18 @@ void SdlGraphics::DrawTriangles(const std::vector<Vertex>& vertices) {
   SDL_RenderGeometry(renderer_, nullptr, vertexBuffer_.data(), int(n), nullptr, 0);
 }
 
+void SdlGraphics::SetClip(std::optional<Rect> clip) {
+  if (!clip) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
+  // Whole pixels, so that two clips that meet leave neither a gap nor an overlap.
+  const int x0 = int(std::lround(clip->x)), x1 = int(std::lround(clip->x + clip->width));
+  const int y0 = int(std::lround(FlipY(clip->y + clip->height))), y1 = int(std::lround(FlipY(clip->y)));
+  SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  SDL_RenderSetClipRect(renderer_, &r);
+}
+
 void SdlGraphics::Clear(Color color) {
   SDL_Color c = ToSdl(color);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);

@@ -50,6 +50,7 @@ class SdlGraphics final : public Graphics {
   float MeasureText(const std::string& utf8, FontFace face, float pixelHeight) override;
   void DrawTriangles(const std::vector<Vertex>& vertices) override;
   void Clear(Color color) override;
+  void SetClip(std::optional<Rect> clip) override;
 
   // Drops every texture and font, e.g. after the renderer lost its device.
   void ClearCaches();
