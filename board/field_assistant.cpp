@@ -23,6 +23,7 @@
 #include "pieces/stone_chip.hpp"
 #include "platform/log.hpp"
 #include "platform/published.hpp"
+#include "platform/scene_renderer.hpp"
 #include "platform/world.hpp"
 #include "presentation/c_panel.hpp"
 #include "presentation/content_assistant.hpp"
@@ -120,6 +121,10 @@ Routine FieldAssistant::SlotsBuilding() {
   Slot::all().Clear();
   const int w = field->width;
   const int h = field->height;
+  // New chips wait above their generators and fall in: only the part inside the board shows.
+  LayerClip* clip = folder->AddBehaviour<LayerClip>();
+  clip->sortingLayerName = "Chips";
+  clip->rect = {-slotoffset * float(w) / 2, -slotoffset * float(h) / 2, slotoffset * float(w), slotoffset * float(h)};
   for (int x = 0; x < w; ++x) {
     co_await NextFrame{};
     if (!Slot::folder()) co_return;  // the field was removed meanwhile

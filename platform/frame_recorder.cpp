@@ -72,6 +72,11 @@ void FrameRecorder::DrawTriangles(const std::vector<Vertex>& vertices) {
 
 void FrameRecorder::Clear(Color color) { Put(Next(Kind::Clear, {}, 0).values, 4, color); }
 
+void FrameRecorder::SetClip(std::optional<Rect> clip) {
+  Call& c = Next(Kind::Clip, {}, clip ? 1 : 0);
+  if (clip) Put(c.values, 0, *clip);
+}
+
 void FrameRecorder::Begin() {
   recorded_ = recorded_ || frames_[current_].count > 0;
   current_ = 1 - current_;
@@ -112,6 +117,9 @@ void FrameRecorder::Replay() {
         break;
       case Kind::Clear:
         target_.Clear(ColorAt(v, 4));
+        break;
+      case Kind::Clip:
+        target_.SetClip(c.flags != 0 ? std::optional<Rect>(RectAt(v, 0)) : std::nullopt);
         break;
     }
   }

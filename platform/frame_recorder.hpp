@@ -26,6 +26,7 @@ class FrameRecorder final : public Graphics {
   }
   void DrawTriangles(const std::vector<Vertex>& vertices) override;
   void Clear(Color color) override;
+  void SetClip(std::optional<Rect> clip) override;
 
   // Starts recording a new frame; the one recorded before is kept to compare with.
   void Begin();
@@ -36,10 +37,10 @@ class FrameRecorder final : public Graphics {
   size_t callCount() const { return frames_[current_].count; }
 
  private:
-  enum class Kind { Sprite, Sliced, Text, Triangles, Clear };
+  enum class Kind { Sprite, Sliced, Text, Triangles, Clear, Clip };
   struct Call {
     Kind kind = Kind::Clear;
-    int flags = 0;  // mirroring, font face and alignment
+    int flags = 0;  // mirroring, font face and alignment, whether a clip is set
     std::string name;
     std::array<float, 14> values{};  // the call's rectangles, angle, pivot, colour and size, by kind
     size_t firstVertex = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,7 @@ class Graphics {
                           bool flipX = false, bool flipY = false) = 0;
   // Draws `sprite` stretched into `dest` keeping its border of `border` pixels of the source
   // (left, bottom, right, top as x, y, width, height) unscaled: the nine-slice of panels.
-  virtual void DrawSpriteSliced(const std::string& sprite, Rect dest, Rect border, float borderScale,
-                                Color color) = 0;
+  virtual void DrawSpriteSliced(const std::string& sprite, Rect dest, Rect border, float borderScale, Color color) = 0;
   // Draws one line of text with its baseline box anchored at `anchor` by `align`; `pixelHeight` is
   // the font size. Vertically centred on anchor.y.
   virtual void DrawText(const std::string& utf8, FontFace face, float pixelHeight, Vec2 anchor, TextAlign align,
@@ -41,6 +41,8 @@ class Graphics {
   virtual float MeasureText(const std::string& utf8, FontFace face, float pixelHeight) = 0;
   // Triangles (three vertices each), solid coloured.
   virtual void DrawTriangles(const std::vector<Vertex>& vertices) = 0;
-  // Clears to a colour.
+  // Clears to a colour, the whole screen whatever the clip.
   virtual void Clear(Color color) = 0;
+  // Keeps what is drawn from now on inside `clip` (pixels), or anywhere on screen without one.
+  virtual void SetClip(std::optional<Rect> clip) = 0;
 };

@@ -1,5 +1,5 @@
-// Everything drawn in the world through a camera (sprites, texts, lines, particles) and the
-// per-frame pass that sorts and draws it.
+// Everything drawn in the world through a camera (sprites, texts, lines, particles), the clips
+// that keep a sorting layer inside a rectangle, and the per-frame pass that sorts and draws it.
 #pragma once
 
 #include <cstdint>
@@ -41,11 +41,30 @@ class Renderer : public Behaviour {
   mutable uint64_t cachedLayerVersion_ = 0;
 };
 
+// Keeps everything of one sorting layer inside a rectangle that moves with its object: pieces that
+// wait above a board, or fall into it, are not drawn over the board's frame and what lies above.
+// Renderers of the layer entirely outside it are left out. With several on one layer, the first
+// created counts.
+class LayerClip : public Behaviour {
+ public:
+  LayerClip();
+  ~LayerClip() override;
+
+  std::string sortingLayerName = "Default";
+  Rect rect;  // about the object's position, times its world scale; its rotation is not followed
+
+  Rect worldRect() const;
+
+ private:
+  RendererList* list_;
+};
+
 namespace SceneRenderer {
 
 // Draws the current world through the main camera: clears to the camera's background colour
 // (when `clear`), then every active enabled renderer in draw order, leaving out those entirely off
-// screen. Without a camera it only clears (to black). Returns how many renderers were drawn.
+// screen or outside their layer's clip. Without a camera it only clears (to black). Returns how
+// many renderers were drawn.
 int Draw(Graphics& g, bool clear = true);
 // The same through a given camera.
 int Draw(Graphics& g, const Camera& camera, bool clear = true);

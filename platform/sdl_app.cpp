@@ -455,7 +455,9 @@ void SdlApp::InjectFinger(PointerAction action, int64_t finger, Vec2 screen) {
   int w = 1, h = 1;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   SDL_Event e{};
-  e.type = action == PointerAction::Down ? SDL_FINGERDOWN : action == PointerAction::Move ? SDL_FINGERMOTION : SDL_FINGERUP;
+  e.type = action == PointerAction::Down   ? SDL_FINGERDOWN
+           : action == PointerAction::Move ? SDL_FINGERMOTION
+                                           : SDL_FINGERUP;
   e.tfinger.touchId = 1;
   e.tfinger.fingerId = SDL_FingerID(finger);
   e.tfinger.x = screen.x / float(std::max(1, w));
@@ -490,6 +492,7 @@ bool SdlApp::RunFrame() {
     // Headless frames that nobody looks at are not drawn: the game itself never reads pixels back.
     if (options_.drawHeadless || pendingScreenshot_.has_value()) {
       world_.Step(delta, [this] { DrawInto(*graphics_); });
+      graphics_->FrameDrawn();
     } else {
       world_.Step(delta);
     }
@@ -503,6 +506,7 @@ bool SdlApp::RunFrame() {
     });
     if (redraw_ || pendingScreenshot_.has_value() || recorder_->changed()) {
       recorder_->Replay();
+      graphics_->FrameDrawn();
       redraw_ = false;
       Present();
     }

@@ -154,6 +154,7 @@ SdlGraphics::~SdlGraphics() {
 
 void SdlGraphics::ClearCaches() {
   sprites_.Clear([](SDL_Texture* t) { SDL_DestroyTexture(t); });
+  steady_.clear();
   texts_.Clear([](SDL_Texture* t) { SDL_DestroyTexture(t); });
   for (auto& [key, open] : fonts_) TTF_CloseFont(open.font);
   fonts_.clear();
@@ -269,6 +270,48 @@ const SdlGraphics::CachedTexture* SdlGraphics::SpriteTexture(const std::string& 
   return stored;
 }
 
+void SdlGraphics::FrameDrawn() {
+  ++frame_;
+  // Sizes passed through once (a chip shrinking as it is crushed) are forgotten.
+  constexpr size_t kKeep = 512;
+  if (steady_.size() > kKeep) std::erase_if(steady_, [this](const auto& e) { return e.second.lastFrame + 1 < frame_; });
+}
+
+SdlGraphics::CachedTexture* SdlGraphics::CacheSvgRaster(const SpriteKey& key, const std::string& bytes, int pixelW,
+                                                        int pixelH) {
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+  SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, pixelW, pixelH);
+  SDL_RWclose(rw);
+  if (surface == nullptr) return nullptr;
+  SDL_Texture* texture =
+      surface->w == pixelW && surface->h == pixelH ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
+  SDL_FreeSurface(surface);
+  if (texture == nullptr) return nullptr;
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  CachedTexture* stored = sprites_.Insert(key, {texture, pixelW, pixelH}, limits_.spriteTextures, evicted_);
+  for (SDL_Texture* t : evicted_) SDL_DestroyTexture(t);
+  evicted_.clear();
+  return stored;
+}
+
+const SdlGraphics::CachedTexture* SdlGraphics::ExactSpriteTexture(const std::string& sprite, int pixelW, int pixelH) {
+  if (pixelW < 1 || pixelH < 1 || pixelW > kMaxRasterEdge || pixelH > kMaxRasterEdge) return nullptr;
+  SourceFile* source = Source(sprite);
+  if (source->missing || !source->cuttable) return nullptr;
+  SpriteKey key{sprite, pixelW, pixelH, true};
+  if (CachedTexture* hit = sprites_.Find(key)) return hit;
+  SteadySize& steady = steady_[key];
+  if (steady.lastFrame != frame_) {
+    steady.frames = steady.lastFrame + 1 == frame_ ? steady.frames + 1 : 1;
+    steady.lastFrame = frame_;
+  }
+  if (steady.frames < kSteadyFrames) return nullptr;
+  steady_.erase(key);
+  return CacheSvgRaster(key, CutSvg(source->bytes, {0, 0, source->width, source->height}, pixelW, pixelH), pixelW,
+                        pixelH);
+}
+
 bool SdlGraphics::DrawVisiblePart(const std::string& sprite, Rect dest, Color color) {
   // Backgrounds stretched far past the screen would otherwise be rasterised whole, most of them
   // never seen: on a tall phone the field's picture came to 4096 x 4096 pixels.
@@ -296,19 +339,8 @@ bool SdlGraphics::DrawVisiblePart(const std::string& sprite, Rect dest, Color co
   CachedTexture* tex = sprites_.Find(key);
   if (tex == nullptr) {
     ++source->cuts;
-    const std::string bytes = CutSvg(source->bytes, box, pixelW, pixelH);
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, pixelW, pixelH);
-    SDL_RWclose(rw);
-    if (surface == nullptr) return false;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    SDL_FreeSurface(surface);
-    if (texture == nullptr) return false;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    tex = sprites_.Insert(key, {texture, pixelW, pixelH}, limits_.spriteTextures, evicted_);
-    for (SDL_Texture* t : evicted_) SDL_DestroyTexture(t);
-    evicted_.clear();
+    tex = CacheSvgRaster(key, CutSvg(source->bytes, box, pixelW, pixelH), pixelW, pixelH);
+    if (tex == nullptr) return false;
   }
   SDL_Color tint = ToSdl(color);
   SDL_SetTextureColorMod(tex->texture, tint.r, tint.g, tint.b);
@@ -349,7 +381,16 @@ void SdlGraphics::DrawSprite(const std::string& sprite, Rect dest, float degrees
   }
   if (dest.width <= 0 || dest.height <= 0 || color.a <= 0) return;
   if (degrees == 0 && !flipX && !flipY && DrawVisiblePart(sprite, dest, color)) return;
-  const CachedTexture* tex = SpriteTexture(sprite, dest.width, dest.height);
+  // Texel for pixel on whole pixels where the size holds: a stretched copy takes SDL's software
+  // renderer through its slow scaling blitters, and it is softer on every renderer.
+  const int exactW = int(std::lround(dest.width)), exactH = int(std::lround(dest.height));
+  const CachedTexture* tex = ExactSpriteTexture(sprite, exactW, exactH);
+  SDL_FRect d{dest.x, FlipY(dest.y + dest.height), dest.width, dest.height};
+  if (tex != nullptr) {
+    d = {std::round(d.x), std::round(d.y), float(exactW), float(exactH)};
+  } else {
+    tex = SpriteTexture(sprite, dest.width, dest.height);
+  }
   if (tex == nullptr) {
     DrawPlaceholder(dest, degrees, pivot);
     return;
@@ -357,14 +398,13 @@ void SdlGraphics::DrawSprite(const std::string& sprite, Rect dest, float degrees
   SDL_Color tint = ToSdl(color);
   SDL_SetTextureColorMod(tex->texture, tint.r, tint.g, tint.b);
   SDL_SetTextureAlphaMod(tex->texture, tint.a);
-  SDL_FRect d{dest.x, FlipY(dest.y + dest.height), dest.width, dest.height};
   if (degrees == 0 && !flipX && !flipY) {
     SDL_RenderCopyF(renderer_, tex->texture, nullptr, &d);
     return;
   }
   // SDL turns clockwise on a y-down screen, which is the same sense as anticlockwise with y up
   // negated.
-  SDL_FPoint center{pivot.x * dest.width, (1 - pivot.y) * dest.height};
+  SDL_FPoint center{pivot.x * d.w, (1 - pivot.y) * d.h};
   int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
   SDL_RenderCopyExF(renderer_, tex->texture, nullptr, &d, -double(degrees), &center, SDL_RendererFlip(flip));
 }
@@ -520,6 +560,18 @@ void SdlGraphics::DrawTriangles(const std::vector<Vertex>& vertices) {
     vertexBuffer_[i] = SDL_Vertex{SDL_FPoint{v.position.x, h - v.position.y}, ToSdl(v.color), SDL_FPoint{0, 0}};
   }
   SDL_RenderGeometry(renderer_, nullptr, vertexBuffer_.data(), int(n), nullptr, 0);
+}
+
+void SdlGraphics::SetClip(std::optional<Rect> clip) {
+  if (!clip) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
+  // Whole pixels, so that two clips that meet leave neither a gap nor an overlap.
+  const int x0 = int(std::lround(clip->x)), x1 = int(std::lround(clip->x + clip->width));
+  const int y0 = int(std::lround(FlipY(clip->y + clip->height))), y1 = int(std::lround(FlipY(clip->y)));
+  SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  SDL_RenderSetClipRect(renderer_, &r);
 }
 
 void SdlGraphics::Clear(Color color) {

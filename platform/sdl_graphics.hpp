@@ -50,9 +50,14 @@ class SdlGraphics final : public Graphics {
   float MeasureText(const std::string& utf8, FontFace face, float pixelHeight) override;
   void DrawTriangles(const std::vector<Vertex>& vertices) override;
   void Clear(Color color) override;
+  void SetClip(std::optional<Rect> clip) override;
 
   // Drops every texture and font, e.g. after the renderer lost its device.
   void ClearCaches();
+  // Ends a drawn frame. A sprite drawn at one size in kSteadyFrames frames running gets a raster of
+  // exactly that size, drawn texel for pixel; sizes that keep changing stay on the size buckets.
+  void FrameDrawn();
+  static constexpr int kSteadyFrames = 3;
 
   size_t spriteTextureCount() const { return sprites_.size(); }
   size_t textTextureCount() const { return texts_.size(); }
@@ -106,12 +111,18 @@ class SdlGraphics final : public Graphics {
     std::string file;
     int width;
     int height;
+    bool exact = false;  // stretched to exactly width x height rather than scaled evenly to cover it
     bool operator==(const SpriteKey&) const = default;
   };
   struct SpriteKeyHash {
     size_t operator()(const SpriteKey& k) const {
-      return std::hash<std::string>()(k.file) ^ (size_t(k.width) * 0x9E3779B1u + size_t(k.height) * 0x85EBCA77u);
+      return std::hash<std::string>()(k.file) ^
+             (size_t(k.width) * 0x9E3779B1u + size_t(k.height) * 0x85EBCA77u + size_t(k.exact));
     }
+  };
+  struct SteadySize {
+    uint64_t lastFrame = 0;
+    int frames = 0;  // drawn frames running in which the size was asked for
   };
   struct TextKey {
     std::string text;
@@ -136,6 +147,12 @@ class SdlGraphics final : public Graphics {
   SourceFile* Source(const std::string& sprite);
   // A texture of `sprite` rasterised to cover at least `pixelW` x `pixelH`; null when missing.
   const CachedTexture* SpriteTexture(const std::string& sprite, float pixelW, float pixelH);
+  // The raster of exactly `pixelW` x `pixelH` once that size has been steady; null before, and for
+  // pictures that cannot be stretched by their view box.
+  const CachedTexture* ExactSpriteTexture(const std::string& sprite, int pixelW, int pixelH);
+  // Rasterises SVG `bytes` at `pixelW` x `pixelH` into the sprite cache under `key`; null when it
+  // does not come out at that size.
+  CachedTexture* CacheSvgRaster(const SpriteKey& key, const std::string& bytes, int pixelW, int pixelH);
   const CachedTexture* TextTexture(const std::string& utf8, FontFace face, int size);
   _TTF_Font* Font(FontFace face, int size);
   void DrawPlaceholder(Rect dest, float degrees, Vec2 pivot);
@@ -151,6 +168,8 @@ class SdlGraphics final : public Graphics {
   std::unordered_map<std::string, std::unique_ptr<SourceFile>> sources_;
   std::set<std::string> warned_;
   Lru<SpriteKey, SpriteKeyHash> sprites_;
+  std::unordered_map<SpriteKey, SteadySize, SpriteKeyHash> steady_;
+  uint64_t frame_ = 1;
   Lru<TextKey, TextKeyHash> texts_;
   std::vector<SDL_Texture*> evicted_;
   struct OpenFont {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,17 @@ namespace {
 
 using Draw = std::function<void(Graphics&)>;
 
-void Scene(Graphics& g) {
+void ClippedScene(Graphics& g, std::optional<Rect> clip) {
   g.Clear({0, 0, 0, 1});
+  g.SetClip(clip);
   g.DrawSprite("chip_red.svg", {10, 20, 48, 48}, 0, {0.5f, 0.5f}, Color::White());
+  g.SetClip(std::nullopt);
   g.DrawSpriteSliced("panel.svg", {0, 0, 200, 100}, {8, 8, 8, 8}, 1, Color::White());
   g.DrawText("Moves 12", FontFace::Display, 24, {100, 200}, TextAlign::Center, Color::White());
   g.DrawTriangles({{{0, 0}, Color::White()}, {{1, 0}, Color::White()}, {{0, 1}, Color::White()}});
 }
+
+void Scene(Graphics& g) { ClippedScene(g, Rect{0, 0, 300, 400}); }
 
 bool ChangedAfter(FrameRecorder& r, const Draw& draw) {
   r.Begin();
@@ -96,6 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
                      g.DrawText("Moves 12", FontFace::Display, 24, {100, 200}, TextAlign::Center, Color::White());
                      g.DrawTriangles({{{0, 0}, Color::White()}, {{1, 0.5f}, Color::White()}, {{0, 1}, Color::White()}});
                    }},
+        Difference{"a clip that moved",
+                   [](Graphics& g) {
+                     ClippedScene(g, Rect{0, 1, 300, 400});
+                   }},
+        Difference{"no clip", [](Graphics& g) { ClippedScene(g, std::nullopt); }},
         Difference{"a panel's border scale", [](Graphics& g) {
                      g.Clear({0, 0, 0, 1});
                      g.DrawSprite("chip_red.svg", {10, 20, 48, 48}, 0, {0.5f, 0.5f}, Color::White());
@@ -124,6 +134,11 @@ TEST(FrameRecorder, AReplayDrawsTheRecordedCallsInOrderWithTheirValues) {
     EXPECT_EQ(a.pixelHeight, b.pixelHeight);
     EXPECT_EQ(a.align, b.align);
     EXPECT_EQ(a.face, b.face);
+    ASSERT_EQ(a.clip.has_value(), b.clip.has_value()) << "call " << i;
+    if (a.clip) {
+      EXPECT_EQ(a.clip->y, b.clip->y);
+      EXPECT_EQ(a.clip->height, b.clip->height);
+    }
     ASSERT_EQ(a.vertices.size(), b.vertices.size());
     for (size_t v = 0; v < a.vertices.size(); ++v) EXPECT_EQ(a.vertices[v].position, b.vertices[v].position);
   }

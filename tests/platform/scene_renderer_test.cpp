@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "platform/line_renderer.hpp"
 #include "platform/particle_system.hpp"
 #include "platform/sorting_layers.hpp"
@@ -215,6 +218,72 @@ TEST_F(SceneRendererTest, ParticlesDrawAsSpritesOrOneBatchOfSquares) {
   SceneRenderer::Draw(g);
   EXPECT_EQ(g.Names(), (std::vector<std::string>(3, "particle_sparkle.svg")));
   EXPECT_NEAR(g.calls[1].dest.width, 10, 1e-3f);
+}
+
+struct ClipCase {
+  const char* what;
+  Vec2 at;
+  const char* layer;
+  bool drawn;
+  bool clipped;
+};
+
+class SceneRendererClip : public SceneRendererTest, public ::testing::WithParamInterface<ClipCase> {};
+
+// A board of 4 x 4 units about (1, 0) keeps its layer's pieces inside 80 x 80 pixels at (80, 60).
+TEST_P(SceneRendererClip, KeepsItsLayerInsideTheRectangleThatFollowsItsObject) {
+  const ClipCase& c = GetParam();
+  SceneObject* board = SceneObject::Create("board");
+  board->set_position({1, 0});
+  LayerClip* clip = board->AddBehaviour<LayerClip>();
+  clip->sortingLayerName = "Chips";
+  clip->rect = {-2, -2, 4, 4};
+  Sprite("piece", c.at, c.layer);
+  SceneRenderer::Draw(g);
+  std::optional<Rect> under;
+  bool drawn = false;
+  for (const RecordingGraphics::Call& call : g.calls) {
+    if (call.kind != RecordingGraphics::Call::Sprite) continue;
+    drawn = true;
+    under = call.clip;
+  }
+  ASSERT_EQ(drawn, c.drawn) << c.what;
+  EXPECT_FALSE(g.calls.back().clip.has_value()) << c.what << ": the clip ends with the pass";
+  if (!c.drawn) return;
+  ASSERT_EQ(under.has_value(), c.clipped) << c.what;
+  if (c.clipped) {
+    EXPECT_NEAR(under->x, 80, 1e-3f);
+    EXPECT_NEAR(under->y, 60, 1e-3f);
+    EXPECT_NEAR(under->width, 80, 1e-3f);
+    EXPECT_NEAR(under->height, 80, 1e-3f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, SceneRendererClip,
+    ::testing::Values(ClipCase{"inside the board", {1, 0}, "Chips", true, true},
+                      ClipCase{"falling in over the top edge", {1, 2.2f}, "Chips", true, true},
+                      ClipCase{"waiting above the board", {1, 3}, "Chips", false, false},
+                      ClipCase{
+                          "left of the board, where its old place would have been", {-1.6f, 0}, "Chips", false, false},
+                      ClipCase{"an effect above the board", {1, 3}, "Effects", true, false},
+                      ClipCase{"an effect on the board", {1, 0}, "Effects", true, false}));
+
+TEST_F(SceneRendererTest, AClipCountsOnlyWhileItIsActiveAndScalesWithItsObject) {
+  SceneObject* board = SceneObject::Create("board");
+  LayerClip* clip = board->AddBehaviour<LayerClip>();
+  clip->sortingLayerName = "Chips";
+  clip->rect = {-1, -1, 2, 2};
+  Sprite("above", {0, 2.5f}, "Chips");
+  EXPECT_TRUE(Drawn().empty());
+  board->set_localScale({3, 3});
+  EXPECT_EQ(Drawn(), (std::vector<std::string>{"above"})) << "a board three times the size reaches it";
+  board->set_localScale({1, 1});
+  board->SetActive(false);
+  EXPECT_EQ(Drawn(), (std::vector<std::string>{"above"})) << "a hidden board clips nothing";
+  EXPECT_EQ(std::count_if(g.calls.begin(), g.calls.end(),
+                          [](const RecordingGraphics::Call& c) { return c.kind == RecordingGraphics::Call::Clip; }),
+            0);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ struct Rgba {
 
 // Top-left red, top-right green, bottom half blue: every turn and mirror shows.
 const char* kQuadrants =
-    "<svg xmlns='http://www.w3.org/2000/svg' width='32' height='32'>"
+    "<svg xmlns='http://www.w3.org/2000/svg' width='32' height='32' viewBox='0 0 32 32'>"
     "<rect x='0' y='0' width='16' height='16' fill='#ff0000'/>"
     "<rect x='16' y='0' width='16' height='16' fill='#00ff00'/>"
     "<rect x='0' y='16' width='32' height='16' fill='#0000ff'/></svg>";
@@ -385,6 +385,55 @@ TEST_F(OffscreenTarget, CachesReuseTexturesAndStayWithinTheirBounds) {
   gfx_->DrawSprite("quadrants.svg", {16, 16, 32, 32}, 0, {0.5f, 0.5f}, Color::White());
   ExpectColor(At(24, 40), kRed, 40, "re-rasterised");
   ExpectColor(At(32, 24), kBlue, 40, "re-rasterised");
+}
+
+struct SteadyCase {
+  const char* what;
+  std::vector<std::vector<float>> framesOfEdges;  // the edges drawn in each frame
+  size_t textures;                                // sprite textures afterwards
+};
+
+class SteadySizes : public OffscreenTarget, public ::testing::WithParamInterface<SteadyCase> {};
+
+TEST_P(SteadySizes, GetARasterOfTheirOwnOnlyOnceTheyHold) {
+  for (const std::vector<float>& frame : GetParam().framesOfEdges) {
+    for (float edge : frame) gfx_->DrawSprite("quadrants.svg", {0, 0, edge, edge}, 0, {0.5f, 0.5f}, Color::White());
+    gfx_->FrameDrawn();
+  }
+  EXPECT_EQ(gfx_->spriteTextureCount(), GetParam().textures) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, SteadySizes,
+    ::testing::Values(SteadyCase{"one frame short of steady",
+                                 std::vector<std::vector<float>>(SdlGraphics::kSteadyFrames - 1, {37.6f}), 1},
+                      SteadyCase{"steady", std::vector<std::vector<float>>(SdlGraphics::kSteadyFrames, {37.6f}), 2},
+                      SteadyCase{"steady for long", std::vector<std::vector<float>>(20, {37.6f}), 2},
+                      SteadyCase{"many pieces of one size in a single frame", {std::vector<float>(10, 37.6f)}, 1},
+                      SteadyCase{"a gap breaks the run", {{37.6f}, {37.6f}, {}, {37.6f}, {37.6f}}, 1},
+                      SteadyCase{"a wobble within a pixel stays steady", {{37.6f}, {37.9f}, {38.2f}}, 2},
+                      SteadyCase{"shrinking a pixel a frame", {{40}, {39}, {38}, {37}, {36}, {35}, {34}, {33}}, 2}));
+
+// Once steady, a sprite covers whole pixels at its rounded place and size instead of a stretched copy.
+TEST_F(OffscreenTarget, ASteadySpriteIsDrawnTexelForPixelOnWholePixels) {
+  const Rect dest{10.3f, 12.6f, 37.6f, 37.6f};
+  for (int i = 0; i < SdlGraphics::kSteadyFrames; ++i) {
+    gfx_->Clear({0, 0, 0, 1});
+    gfx_->DrawSprite("quadrants.svg", dest, 0, {0.5f, 0.5f}, Color::White());
+    gfx_->FrameDrawn();
+  }
+  ASSERT_EQ(gfx_->spriteTextureCount(), 2u);
+  // 38 x 38 pixels from (10, 12): red top-left, green top-right, blue below.
+  struct Probe {
+    int x, y;
+    Rgba want;
+    const char* where;
+  };
+  for (const Probe& p : {Probe{9, 45, kBlack, "left of it"}, Probe{10, 45, kRed, "its first column"},
+                         Probe{47, 45, kGreen, "its last column"}, Probe{48, 45, kBlack, "right of it"},
+                         Probe{30, 12, kBlue, "its bottom row"}, Probe{30, 11, kBlack, "below it"},
+                         Probe{30, 49, kGreen, "its top row"}, Probe{30, 50, kBlack, "above it"}})
+    ExpectColor(At(p.x, p.y), p.want, 8, p.where);
 }
 
 }  // namespace

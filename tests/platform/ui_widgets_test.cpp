@@ -52,6 +52,7 @@ class RecordingGraphics : public Graphics {
          {}});
   }
   void Clear(Color) override {}
+  void SetClip(std::optional<Rect>) override {}
   std::vector<std::string> Names() const {
     std::vector<std::string> out;
     for (const Call& c : calls) out.push_back(c.name);
