@@ -1,5 +1,6 @@
 // Frame cost of a busy 12 x 12 level: cascades keep falling while the frame loop runs headless,
-// once without drawing and once drawing every frame into the offscreen surface.
+// once without drawing and once drawing every frame into the offscreen surface; and the cost of
+// level 1's calm board drawn every frame, against its update alone.
 #include <benchmark/benchmark.h>
 
 #include "app/headless_driver.hpp"
@@ -59,8 +60,29 @@ void Run(benchmark::State& state, bool draw) {
 void BM_BusyFrameUpdateOnly(benchmark::State& state) { Run(state, false); }
 void BM_BusyFrameWithDrawing(benchmark::State& state) { Run(state, true); }
 
+// The still board the player looks at while thinking, drawn every frame in software at 540 x 960:
+// what a frame costs whenever anything on it moves. The update-only case is the part that is not
+// drawing.
+void Calm(benchmark::State& state, bool draw) {
+  DriverOptions options;
+  options.level = 1;
+  options.drawEveryFrame = draw;
+  HeadlessDriver driver(options);
+  if (!driver.ok() || !driver.RunUntilCalm(60 * 60)) {
+    state.SkipWithError(driver.ok() ? "level 1 never came to rest" : driver.error().c_str());
+    return;
+  }
+  for (auto _ : state) driver.Step(1);
+  state.SetLabel(draw ? "level 1 at rest, drawn every frame" : "level 1 at rest, update only");
+}
+
+void BM_CalmLevel1UpdateOnly(benchmark::State& state) { Calm(state, false); }
+void BM_CalmLevel1WithDrawing(benchmark::State& state) { Calm(state, true); }
+
 }  // namespace
 
 BENCHMARK(BM_BusyFrameUpdateOnly)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_BusyFrameWithDrawing)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_CalmLevel1UpdateOnly)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_CalmLevel1WithDrawing)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK_MAIN();

@@ -121,10 +121,14 @@ Routine FieldAssistant::SlotsBuilding() {
   Slot::all().Clear();
   const int w = field->width;
   const int h = field->height;
-  // New chips wait above their generators and fall in: only the part inside the board shows.
+  // New chips wait above their generators and fall in: only the part inside the board shows. The
+  // clip reaches to the outer edge of the border fence's rail, so that a bomb's glow on an edge cell
+  // ends under the rail rather than along its middle.
+  const float fence = 0.05f * slotoffset;
   LayerClip* clip = folder->AddBehaviour<LayerClip>();
   clip->sortingLayerName = "Chips";
-  clip->rect = {-slotoffset * float(w) / 2, -slotoffset * float(h) / 2, slotoffset * float(w), slotoffset * float(h)};
+  clip->rect = {-slotoffset * float(w) / 2 - fence, -slotoffset * float(h) / 2 - fence,
+                slotoffset * float(w) + 2 * fence, slotoffset * float(h) + 2 * fence};
   for (int x = 0; x < w; ++x) {
     co_await NextFrame{};
     if (!Slot::folder()) co_return;  // the field was removed meanwhile

@@ -231,18 +231,23 @@ Vec2 SdlGraphics::SpriteSize(const std::string& sprite) {
   return source->missing ? Vec2{} : Vec2{source->width, source->height};
 }
 
+SdlGraphics::SpriteKey SdlGraphics::BucketKey(const std::string& sprite, const SourceFile& source, float pixelW,
+                                              float pixelH) {
+  SpriteKey key{sprite, 0, 0};
+  if (source.svg) {
+    // One uniform scale that covers the wanted box; the stretch to a different aspect happens when
+    // the texture is drawn.
+    float scale = std::max(pixelW / source.width, pixelH / source.height);
+    key.width = SizeBucket(source.width * scale);
+    key.height = std::clamp(int(std::ceil(source.height * float(key.width) / source.width - 1e-3f)), 1, kMaxRasterEdge);
+  }
+  return key;
+}
+
 const SdlGraphics::CachedTexture* SdlGraphics::SpriteTexture(const std::string& sprite, float pixelW, float pixelH) {
   SourceFile* source = Source(sprite);
   if (source->missing) return nullptr;
-  SpriteKey key{sprite, 0, 0};
-  if (source->svg) {
-    // One uniform scale that covers the wanted box; the stretch to a different aspect happens when
-    // the texture is drawn.
-    float scale = std::max(pixelW / source->width, pixelH / source->height);
-    key.width = SizeBucket(source->width * scale);
-    key.height =
-        std::clamp(int(std::ceil(source->height * float(key.width) / source->width - 1e-3f)), 1, kMaxRasterEdge);
-  }
+  const SpriteKey key = BucketKey(sprite, *source, pixelW, pixelH);
   if (CachedTexture* hit = sprites_.Find(key)) return hit;
 
   SDL_RWops* rw = SDL_RWFromConstMem(source->bytes.data(), int(source->bytes.size()));
@@ -308,8 +313,14 @@ const SdlGraphics::CachedTexture* SdlGraphics::ExactSpriteTexture(const std::str
   }
   if (steady.frames < kSteadyFrames) return nullptr;
   steady_.erase(key);
-  return CacheSvgRaster(key, CutSvg(source->bytes, {0, 0, source->width, source->height}, pixelW, pixelH), pixelW,
-                        pixelH);
+  const CachedTexture* exact =
+      CacheSvgRaster(key, CutSvg(source->bytes, {0, 0, source->width, source->height}, pixelW, pixelH), pixelW, pixelH);
+  // A big picture (a background) would otherwise be kept twice, at its bucket and at its own size.
+  constexpr int kBigRaster = 256 * 256;
+  if (exact != nullptr && pixelW * pixelH >= kBigRaster)
+    if (SDL_Texture* bucket = sprites_.Take(BucketKey(sprite, *source, float(pixelW), float(pixelH))))
+      SDL_DestroyTexture(bucket);
+  return exact;
 }
 
 bool SdlGraphics::DrawVisiblePart(const std::string& sprite, Rect dest, Color color) {

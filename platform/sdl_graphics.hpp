@@ -95,6 +95,15 @@ class SdlGraphics final : public Graphics {
       index_[key] = order_.begin();
       return &order_.front().second;
     }
+    // The texture under `key`, taken out of the cache for the caller to free; null when absent.
+    SDL_Texture* Take(const Key& key) {
+      auto it = index_.find(key);
+      if (it == index_.end()) return nullptr;
+      SDL_Texture* texture = it->second->second.texture;
+      order_.erase(it->second);
+      index_.erase(it);
+      return texture;
+    }
     template <class Free>
     void Clear(Free free) {
       for (auto& entry : order_) free(entry.second.texture);
@@ -145,6 +154,8 @@ class SdlGraphics final : public Graphics {
   };
 
   SourceFile* Source(const std::string& sprite);
+  // The raster size bucket of `sprite` drawn at `pixelW` x `pixelH`.
+  static SpriteKey BucketKey(const std::string& sprite, const SourceFile& source, float pixelW, float pixelH);
   // A texture of `sprite` rasterised to cover at least `pixelW` x `pixelH`; null when missing.
   const CachedTexture* SpriteTexture(const std::string& sprite, float pixelW, float pixelH);
   // The raster of exactly `pixelW` x `pixelH` once that size has been steady; null before, and for

@@ -436,4 +436,17 @@ TEST_F(OffscreenTarget, ASteadySpriteIsDrawnTexelForPixelOnWholePixels) {
     ExpectColor(At(p.x, p.y), p.want, 8, p.where);
 }
 
+// A background drawn at its own size is not kept at its bucket as well.
+TEST_F(OffscreenTarget, ABigSteadyPictureKeepsOneRaster) {
+  MakeTarget(512, SdlGraphics::Limits{});
+  Write("bands.svg", Bands(true));
+  for (int i = 0; i < SdlGraphics::kSteadyFrames; ++i) {
+    gfx_->DrawSprite("bands.svg", {0, 0, 301, 301}, 0, {0.5f, 0.5f}, Color::White());
+    gfx_->FrameDrawn();
+  }
+  EXPECT_EQ(gfx_->spriteTextureCount(), 1u);
+  ExpectColor(At(300, 300), kRed, 8, "its top right corner");
+  ExpectColor(At(3, 150), kBlack, 8, "its left stripe");
+}
+
 }  // namespace
