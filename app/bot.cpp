@@ -205,7 +205,9 @@ class Play {
   std::string why_;
 };
 
-const char* FailureName(BotFailure kind) {
+}  // namespace
+
+const char* BotFailureName(BotFailure kind) {
   switch (kind) {
     case BotFailure::Freeze:
       return "freeze";
@@ -219,6 +221,8 @@ const char* FailureName(BotFailure kind) {
       return "";
   }
 }
+
+namespace {
 
 const char* LimitUnit(Limitation limitation) { return limitation == Limitation::Time ? "s" : "moves"; }
 
@@ -291,7 +295,7 @@ BotPlay PlayLevel(int level, const std::string& levelFile, BotPolicy policy, uin
   out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const std::string note = out.failure == BotFailure::None
                                ? std::string(BotPolicyName(policy)) + " play, " + (out.won ? "won" : "lost")
-                               : std::string(FailureName(out.failure)) + ": " + out.why;
+                               : std::string(BotFailureName(out.failure)) + ": " + out.why;
   out.script = play.recording().Script(out.frames, note);
   return out;
 }
@@ -374,7 +378,8 @@ nlohmann::json BotReportJson(const std::vector<BotLevelReport>& reports) {
     nlohmann::json failures = nlohmann::json::array();
     for (const BotPlay& p : r.plays)
       if (p.failure != BotFailure::None)
-        failures.push_back({{"seed", p.seed}, {"kind", FailureName(p.failure)}, {"why", p.why}, {"replay", p.script}});
+        failures.push_back(
+            {{"seed", p.seed}, {"kind", BotFailureName(p.failure)}, {"why", p.why}, {"replay", p.script}});
     double frames = 0, simulated = 0, seconds = 0;
     nlohmann::json logErrors = nlohmann::json::array();
     for (const BotPlay& p : r.plays) {

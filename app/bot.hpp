@@ -45,6 +45,9 @@ enum class BotFailure {
   Crash,     // the game threw
 };
 
+// "freeze", "stuck", "diverged" or "crash"; empty for none.
+const char* BotFailureName(BotFailure kind);
+
 struct BotPlay {
   uint64_t seed = 0;
   FieldTarget target = FieldTarget::None;

@@ -39,6 +39,14 @@ class ProgressBar {
   int wins_ = 0;
 };
 
+// Failed plays are always kept; without --replays they go where they leave no trace in a source tree.
+std::filesystem::path DefaultFailureDir() {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "match3-failures";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return dir;
+}
+
 std::string ReplayName(int level, const BotPlay& play) {
   return "level-" + std::to_string(level) + "-seed-" + std::to_string(play.seed) + ".json";
 }
@@ -79,7 +87,8 @@ int RunBotCommand(const BotCommand& command, std::ostream& out) {
         const bool bad = p.failure != BotFailure::None;
         failed = failed || bad;
         if (!bad && command.replayDir.empty()) continue;
-        const std::filesystem::path dir = command.replayDir.empty() ? "." : command.replayDir;
+        const std::filesystem::path dir =
+            command.replayDir.empty() ? DefaultFailureDir() : std::filesystem::path(command.replayDir);
         const std::filesystem::path path = dir / ((bad ? "failed-" : "") + ReplayName(level, p));
         if (std::string why; !WriteWholeFile(path, PlayRecording::ScriptText(p.script), why))
           std::fprintf(stderr, "match3: cannot write the replay %s: %s\n", path.string().c_str(), why.c_str());

@@ -13,7 +13,7 @@ struct BotCommand {
   std::string levelFile;   // play this file as level `level`
   bool all = false;        // every shipped level
   std::string reportPath;  // the JSON report; none when empty
-  std::string replayDir;   // every play's script; failed plays' scripts go to the current folder otherwise
+  std::string replayDir;   // every play's script; failed plays' scripts go to a temporary folder otherwise
   bool progressBar = false;
 };
 

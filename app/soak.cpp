@@ -203,6 +203,9 @@ int RunSoak(const SoakOptions& options, std::ostream& out) {
   std::mt19937_64 rng(options.seed);
   const auto deadline = WallClock::now() + std::chrono::duration_cast<WallClock::duration>(
                                                std::chrono::duration<double, std::ratio<60>>(options.minutes));
+  const std::string failureDir = !options.failureDir.empty()
+                                     ? options.failureDir
+                                     : (std::filesystem::temp_directory_path() / "match3-failures").string();
   long plays = 0, inputs = 0, frames = 0;
   int failures = 0;
   while (WallClock::now() < deadline && (options.maxPlays == 0 || plays < options.maxPlays)) {
@@ -241,10 +244,9 @@ int RunSoak(const SoakOptions& options, std::ostream& out) {
     if (why.empty()) continue;
     ++failures;
     std::error_code ec;
-    std::filesystem::create_directories(options.failureDir, ec);
-    const std::filesystem::path path =
-        std::filesystem::path(options.failureDir) /
-        ("soak-level-" + std::to_string(level) + "-seed-" + std::to_string(seed) + ".json");
+    std::filesystem::create_directories(failureDir, ec);
+    const std::filesystem::path path = std::filesystem::path(failureDir) / ("soak-level-" + std::to_string(level) +
+                                                                            "-seed-" + std::to_string(seed) + ".json");
     std::string error;
     if (!WriteWholeFile(path, PlayRecording::ScriptText(Replay(level, seed, child, why)), error))
       std::fprintf(stderr, "\nmatch3: cannot save the replay %s: %s\n", path.string().c_str(), error.c_str());
@@ -254,7 +256,7 @@ int RunSoak(const SoakOptions& options, std::ostream& out) {
   }
   if (options.progressBar) std::fputs("\r\033[K", stderr);
   out << plays << " plays, " << inputs << " inputs, " << frames << " frames of play, " << failures << " failed";
-  if (failures > 0) out << " (replays in " << options.failureDir << ")";
+  if (failures > 0) out << " (replays in " << failureDir << ")";
   out << "\n";
   return failures > 0 ? 1 : 0;
 }

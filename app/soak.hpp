@@ -12,7 +12,7 @@ struct SoakOptions {
   long maxPlays = 0;                   // stop after this many plays as well, when above 0
   long maxPlayFrames = 60L * 60 * 12;  // each play lasts a random number of frames up to this
   uint64_t seed = 1;
-  std::string failureDir = "soak-failures";
+  std::string failureDir;  // a temporary folder when empty
   bool progressBar = false;
 };
 

@@ -37,7 +37,7 @@ TEST(Bot, APlaysScriptReplaysItToTheSameEnd) {
   for (const ReplayCase& c : cases) {
     const std::string where = "level " + std::to_string(c.level) + " " + BotPolicyName(c.policy);
     const BotPlay play = PlayLevel(c.level, "", c.policy, c.seed);
-    ASSERT_EQ(play.failure, BotFailure::None) << where << ": " << play.why;
+    ASSERT_STREQ(BotFailureName(play.failure), "") << where << ": " << play.why;
     ASSERT_GT(play.swaps, 0) << where;
     std::string error;
     const nlohmann::json end = HeadlessDriver::RunScript(play.script, error);
@@ -63,7 +63,7 @@ TEST(Bot, PoliciesThatLookFurtherScoreMore) {
   for (uint64_t seed = 1; seed <= 3; ++seed) {
     for (BotPolicy policy : {BotPolicy::Random, BotPolicy::Greedy, BotPolicy::Lookahead}) {
       const BotPlay play = PlayLevel(1, level.string(), policy, seed);
-      ASSERT_EQ(play.failure, BotFailure::None) << BotPolicyName(policy) << ": " << play.why;
+      ASSERT_STREQ(BotFailureName(play.failure), "") << BotPolicyName(policy) << ": " << play.why;
       EXPECT_EQ(play.swaps, 4) << BotPolicyName(policy) << " seed " << seed;
       EXPECT_EQ(play.trialFrames > 0, policy == BotPolicy::Lookahead) << BotPolicyName(policy);
       total[int(policy)] += play.score;

@@ -15,7 +15,7 @@ int ShippedLevels() { return int(LoadLevelPack(std::string(M3_ASSET_DIR) + "/lev
 
 void ExpectNoFailure(const BotLevelReport& report) {
   for (const BotPlay& play : report.plays) {
-    EXPECT_EQ(play.failure, BotFailure::None)
+    EXPECT_STREQ(BotFailureName(play.failure), "")
         << "level " << report.level << ", " << BotPolicyName(report.policy) << ", seed " << play.seed << ": "
         << play.why << "\nreplay with match3 --script FILE, FILE holding:\n"
         << PlayRecording::ScriptText(play.script);
