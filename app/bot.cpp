@@ -4,11 +4,16 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <numeric>
 #include <random>
 #include <set>
 #include <tuple>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 #include "app/headless_driver.hpp"
 #include "board/block.hpp"
@@ -106,6 +111,9 @@ class Play {
       if (watch.Frozen(driver)) return Fail(out, BotFailure::Freeze, FreezeWatch::Describe(driver));
       if (driver.page() == "NoMoreMoves") {
         driver.Step(kPopupOpens);
+        // The goal may still be met by what was falling when the last move ran out: the page then gives
+        // way to the win by itself.
+        if (driver.page() != "NoMoreMoves") continue;
         if (!recording_.Give(driver, {{"click", "GiveUpButton"}}))
           return Fail(out, BotFailure::Stuck, "the out-of-moves page has no give-up button");
         continue;
@@ -205,7 +213,42 @@ class Play {
   std::string why_;
 };
 
+// The play in progress, for the last words of a process that dies in it.
+const Play* g_playing = nullptr;
+std::string g_crashDir;
+volatile std::sig_atomic_t g_dying = 0;
+
+void SaveDyingPlay() {
+  if (g_playing == nullptr || g_dying != 0) return;
+  g_dying = 1;
+  const PlayRecording& r = g_playing->recording();
+  // The crash came somewhere after the last frame the bot saw; the replay runs a little past it.
+  const std::string text =
+      PlayRecording::ScriptText(r.Script(g_playing->end() + kFramesPerSecond, "crash: the bot's process died here"));
+  const std::string path =
+      g_crashDir + "/crash-level-" + std::to_string(r.level()) + "-seed-" + std::to_string(r.seed()) + ".json";
+  if (std::FILE* f = std::fopen(path.c_str(), "w")) {
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    std::fprintf(stderr, "\nmatch3: the play of level %d, seed %llu, crashed; replay: %s\n", r.level(),
+                 static_cast<unsigned long long>(r.seed()), path.c_str());
+  }
+}
+
+void DyingSignal(int signal) {
+  SaveDyingPlay();
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
 }  // namespace
+
+void SaveCrashedPlaysIn(const std::string& folder) {
+  g_crashDir = folder;
+#if defined(__SANITIZE_ADDRESS__)
+  __sanitizer_set_death_callback(SaveDyingPlay);
+#endif
+  for (int signal : {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL}) std::signal(signal, DyingSignal);
+}
 
 const char* BotFailureName(BotFailure kind) {
   switch (kind) {
@@ -280,6 +323,7 @@ BotPlay PlayLevel(int level, const std::string& levelFile, BotPolicy policy, uin
   BotPlay out;
   out.seed = seed;
   Play play(level, levelFile, policy, seed);
+  g_playing = &play;
   // The game's log would drown the progress bar; its errors are kept with the play instead.
   Log::Capture log;
   try {
@@ -290,6 +334,7 @@ BotPlay PlayLevel(int level, const std::string& levelFile, BotPolicy policy, uin
   }
   for (const Log::Capture::Line& line : log.lines())
     if (line.level == LogLevel::Error) out.logErrors.push_back(line.text);
+  g_playing = nullptr;
   out.frames = play.end();
   out.trialFrames = play.trialFrames();
   out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -90,6 +90,10 @@ BotPlay PlayLevel(int level, const std::string& levelFile, BotPolicy policy, uin
 BotLevelReport RunLevel(int level, const std::string& levelFile, const BotOptions& options,
                         const std::function<void(const BotPlay&)>& progress = {});
 
+// From now on, a play that takes the whole process down (a signal, a sanitizer report) leaves its
+// replay script in `folder` as it dies.
+void SaveCrashedPlaysIn(const std::string& folder);
+
 // One line per level; the same seeds give the same table.
 std::string BotTable(const std::vector<BotLevelReport>& reports);
 nlohmann::json BotReportJson(const std::vector<BotLevelReport>& reports);

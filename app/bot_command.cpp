@@ -54,11 +54,20 @@ std::string ReplayName(int level, const BotPlay& play) {
 
 int RunBotCommand(const BotCommand& command, std::ostream& out) {
   std::vector<int> levels;
+  const LevelPack pack = LoadLevelPack((AssetDir() / "levels").string());
   if (command.all) {
-    const LevelPack pack = LoadLevelPack((AssetDir() / "levels").string());
     for (size_t i = 0; i < pack.levels.size(); ++i)
       if (pack.levels[i]) levels.push_back(int(i) + 1);
+  } else if (!command.levelFile.empty()) {
+    const LevelFileResult file = LoadLevelFile(command.levelFile, command.level);
+    for (const std::string& problem : file.problems) std::fprintf(stderr, "match3: %s\n", problem.c_str());
+    if (!file.profile) return 1;
+    levels.push_back(command.level);
   } else {
+    if (command.level > int(pack.levels.size()) || !pack.levels[size_t(command.level) - 1]) {
+      std::fprintf(stderr, "match3: there is no level %d to play\n", command.level);
+      return 1;
+    }
     levels.push_back(command.level);
   }
   if (!command.replayDir.empty()) {
@@ -71,6 +80,9 @@ int RunBotCommand(const BotCommand& command, std::ostream& out) {
     }
   }
 
+  const std::filesystem::path failureDir =
+      command.replayDir.empty() ? DefaultFailureDir() : std::filesystem::path(command.replayDir);
+  SaveCrashedPlaysIn(failureDir.string());
   std::vector<BotLevelReport> reports;
   double frames = 0, seconds = 0;
   size_t plays = 0;
@@ -87,9 +99,7 @@ int RunBotCommand(const BotCommand& command, std::ostream& out) {
         const bool bad = p.failure != BotFailure::None;
         failed = failed || bad;
         if (!bad && command.replayDir.empty()) continue;
-        const std::filesystem::path dir =
-            command.replayDir.empty() ? DefaultFailureDir() : std::filesystem::path(command.replayDir);
-        const std::filesystem::path path = dir / ((bad ? "failed-" : "") + ReplayName(level, p));
+        const std::filesystem::path path = failureDir / ((bad ? "failed-" : "") + ReplayName(level, p));
         if (std::string why; !WriteWholeFile(path, PlayRecording::ScriptText(p.script), why))
           std::fprintf(stderr, "match3: cannot write the replay %s: %s\n", path.string().c_str(), why.c_str());
         else if (bad)
