@@ -10,6 +10,8 @@ bool ParseNumber(const std::string& text, T& out) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 constexpr int kMaxEdge = 16384;
+constexpr int kMaxPlays = 1'000'000;
+constexpr double kMaxSoakMinutes = 7 * 24 * 60;
 
 std::optional<PixelSize> ParseSize(const std::string& text) {
   size_t x = text.find_first_of("xX");
@@ -36,7 +38,15 @@ const char* UsageText() {
          "  --seed S           seed of the random numbers\n"
          "  --data-dir DIR     keep the saved game in DIR instead of the per-user folder\n"
          "  --screenshot PATH  save the last frame (see --frames; the first one by default) as a PNG and exit\n"
-         "  --size WxH         window size, or the picture size when headless (default 540x960)\n";
+         "  --size WxH         window size, or the picture size when headless (default 540x960)\n"
+         "  --bot              play the level (--level, --level-file) many times with the autoplay bot\n"
+         "  --all              with --bot, every shipped level\n"
+         "  --plays N          the bot's plays per level (default 20), seeds from --seed on\n"
+         "  --policy P         the bot's policy: random, greedy (default) or lookahead\n"
+         "  --level-file FILE  with --bot, play this level file\n"
+         "  --bot-report FILE  write the bot's report as JSON\n"
+         "  --replays DIR      write the bot's plays, or the soak's failures, as --script files into DIR\n"
+         "  --soak MINUTES     play random levels with random input for MINUTES; failures become scripts\n";
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -124,6 +134,39 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         cl.error = "--size needs WIDTHxHEIGHT in pixels (e.g. 1920x1080), not \"" + v + "\"";
         break;
       }
+    } else if (a == "--bot") {
+      cl.bot = true;
+    } else if (a == "--all") {
+      cl.all = true;
+    } else if (a == "--plays") {
+      int n = 0;
+      if (!value(v)) break;
+      if (!ParseNumber(v, n) || n < 1 || n > kMaxPlays) {
+        cl.error = "--plays needs a whole number from 1 to " + std::to_string(kMaxPlays) + ", not \"" + v + "\"";
+        break;
+      }
+      cl.plays = n;
+    } else if (a == "--policy") {
+      if (!value(cl.policy)) break;
+      if (cl.policy != "random" && cl.policy != "greedy" && cl.policy != "lookahead") {
+        cl.error = "--policy needs random, greedy or lookahead, not \"" + cl.policy + "\"";
+        break;
+      }
+    } else if (a == "--bot-report" || a == "--level-file" || a == "--replays") {
+      std::string& out = a == "--bot-report" ? cl.botReport : a == "--level-file" ? cl.levelFile : cl.replays;
+      if (!value(out)) break;
+      if (out.empty()) {
+        cl.error = a + " needs a name";
+        break;
+      }
+    } else if (a == "--soak") {
+      double minutes = 0;
+      if (!value(v)) break;
+      if (!ParseNumber(v, minutes) || !(minutes > 0) || minutes > kMaxSoakMinutes) {
+        cl.error = "--soak needs a number of minutes above 0, up to a week, not \"" + v + "\"";
+        break;
+      }
+      cl.soakMinutes = minutes;
     } else {
       cl.error = "unknown option \"" + a + "\"";
       break;
@@ -131,6 +174,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (cl.error.empty() && cl.strict && !cl.checkLevels) cl.error = "--strict goes with --check-levels";
   if (cl.error.empty() && !cl.state.empty() && cl.script.empty()) cl.error = "--state goes with --script";
+  const bool botOnly = cl.all || cl.plays || !cl.policy.empty() || !cl.botReport.empty() || !cl.levelFile.empty();
+  if (cl.error.empty() && botOnly && !cl.bot) {
+    cl.error = "--all, --plays, --policy, --bot-report and --level-file go with --bot";
+  }
+  if (cl.error.empty() && !cl.replays.empty() && !cl.bot && !cl.soakMinutes) {
+    cl.error = "--replays goes with --bot or --soak";
+  }
+  if (cl.error.empty() && cl.bot && cl.soakMinutes) cl.error = "--bot and --soak are two different runs";
+  if (cl.error.empty() && cl.all && (cl.level || !cl.levelFile.empty())) {
+    cl.error = "--all plays every shipped level, so it takes no --level or --level-file";
+  }
   if (cl.error.empty() && !cl.screenshot.empty() && cl.frames == 0L) {
     cl.error = "--screenshot needs at least one frame, not --frames 0";
   }

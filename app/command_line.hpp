@@ -27,6 +27,14 @@ struct CommandLine {
   std::string soundTest;                   // render every sound and track as WAV files into this folder, exit
   std::string screenshot;                  // PNG of the last frame, then exit; empty for none
   std::optional<PixelSize> size;           // window size in points, or the offscreen size when headless
+  bool bot = false;                        // play the level many times with the autoplay bot, report, exit
+  bool all = false;                        // with --bot, every shipped level
+  std::optional<int> plays;                // the bot's plays per level
+  std::string policy;                      // the bot's policy: random, greedy or lookahead
+  std::string botReport;                   // the bot's report as JSON
+  std::string levelFile;                   // with --bot, play this level file
+  std::string replays;                     // the bot's or the soak's replay scripts go here
+  std::optional<double> soakMinutes;       // play random levels with random input for this long, exit
   std::string error;                       // set when the arguments could not be understood
 };
 

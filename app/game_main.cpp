@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "app/bot_command.hpp"
 #include "app/command_line.hpp"
 #include "app/demo_scene.hpp"
 #include "app/game_scene.hpp"
 #include "app/headless_driver.hpp"
+#include "app/soak.hpp"
 #include "board/level_file.hpp"
 #include "content/sound_test.hpp"
 #include "platform/audio.hpp"
@@ -130,6 +132,29 @@ int RunScriptFile(const std::string& path, const std::string& statePath, const s
   }
   return 0;
 }
+
+int RunBot(const CommandLine& cl) {
+  BotCommand bot;
+  bot.options.policy = BotPolicyFromName(cl.policy).value_or(BotPolicy::Greedy);
+  bot.options.plays = cl.plays.value_or(bot.options.plays);
+  bot.options.firstSeed = cl.seed.value_or(kHeadlessDefaultSeed);
+  bot.level = cl.level.value_or(1);
+  bot.levelFile = cl.levelFile;
+  bot.all = cl.all;
+  bot.reportPath = cl.botReport;
+  bot.replayDir = cl.replays;
+  bot.progressBar = ::isatty(STDERR_FILENO) != 0;
+  return RunBotCommand(bot, std::cout);
+}
+
+int RunSoakCommand(const CommandLine& cl) {
+  SoakOptions soak;
+  soak.minutes = *cl.soakMinutes;
+  soak.seed = cl.seed.value_or(kHeadlessDefaultSeed);
+  if (!cl.replays.empty()) soak.failureDir = cl.replays;
+  soak.progressBar = ::isatty(STDERR_FILENO) != 0;
+  return RunSoak(soak, std::cout);
+}
 }  // namespace
 
 int GameMain(int argc, char** argv) {
@@ -151,6 +176,8 @@ int GameMain(int argc, char** argv) {
 
   if (!cl.soundTest.empty()) return RenderSoundTest(cl.soundTest, std::cout);
   if (!cl.script.empty()) return RunScriptFile(cl.script, cl.state, cl.dataDir);
+  if (cl.bot) return RunBot(cl);
+  if (cl.soakMinutes) return RunSoakCommand(cl);
 
   World world;
   // A headless run without --data-dir plays on a throwaway profile: a screenshot or a test run must

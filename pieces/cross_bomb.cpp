@@ -78,11 +78,13 @@ void CrossBomb::DestroyChipFunction() { StartRoutine(Wave()); }
 Routine CrossBomb::Wave() {
   if (RefuseInEventOfBirth()) co_return;
   // A bomb set off while still arriving (a fresh one flies in from its group) first settles in its cell.
+  // It no longer answers pushes from other blasts: their spring would pull it toward the cell it was
+  // pushed in, which it may have left since, against this pull toward its own, and hold it for ever.
   if (Chip* c = chip.get(); c && c->parentSlot) {
-    while (sceneObject()->localPosition() != Vec2{}) {
-      // A blast's push springs back toward where the bomb was when pushed, which need not be this cell;
-      // left alone it would pull the bomb off its cell every frame.
-      if (Chip* own = chip.get()) own->impulse = {};
+    for (Chip* held = c; held != nullptr && (held->impulse != Vec2{} || sceneObject()->localPosition() != Vec2{});
+         held = chip.get()) {
+      held->impulse = {};
+      held->impulsParent.z = -1;
       sceneObject()->set_localPosition(Vec2::MoveTowards(sceneObject()->localPosition(), {}, 10 * Time::deltaTime()));
       co_await NextFrame{};
     }
