@@ -14,6 +14,7 @@
 #include "platform/sprite_renderer.hpp"
 #include "presentation/audio_assistant.hpp"
 #include "tests/board/board_scene.hpp"
+#include "tests/support/test_sounds.hpp"
 
 namespace {
 
@@ -26,17 +27,7 @@ class Obstacles : public BoardScene {
  protected:
   void SetUp() override {
     BoardScene::SetUp();
-    SceneObject* audioObject = SceneObject::Create("AudioAssistant");
-    audioObject->SetActive(false);
-    audioObject->AddBehaviour<AudioSource>();
-    audioObject->AddBehaviour<AudioSource>();
-    auto* audio = audioObject->AddBehaviour<AudioAssistant>();
-    PcmBuffer pcm;
-    pcm.samples.assign(400, 100);
-    for (const char* name : {"BlockHit", "BlockCrush", "WeedCrush", "WeedCreate", "JellyrHit", "JellyCrush"})
-      audio->sounds.push_back({name, {AudioClip::FromPcm(name, pcm)}});
-    audioObject->SetActive(true);
-    AudioAssistant::mixBufferClearDelay() = 1e6f;  // keep every sound played in the mix window
+    test_support::TestAudio({"BlockHit", "BlockCrush", "WeedCrush", "WeedCreate", "JellyrHit", "JellyCrush"});
   }
   // Whether `sound` has played since the last Hush().
   static bool Played(const std::string& sound) {

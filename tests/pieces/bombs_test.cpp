@@ -15,6 +15,7 @@
 #include "platform/animation.hpp"
 #include "platform/scene_object.hpp"
 #include "tests/pieces/piece_field.hpp"
+#include "tests/support/test_sounds.hpp"
 
 namespace piece_test {
 namespace {
@@ -29,11 +30,8 @@ class Bombs : public PieceField {
  protected:
   void SetUp() override {
     PieceField::SetUp();
-    for (const char* name : {"CreateBomb", "BombCrush", "CreateCrossBomb", "CrossBombCrush"}) {
-      PcmBuffer pcm;
-      pcm.samples.assign(400, 100);
-      AudioAssistant::main()->sounds.push_back({name, {AudioClip::FromPcm(name, pcm)}});
-    }
+    test_support::AddTestSounds(AudioAssistant::main(),
+                                {"CreateBomb", "BombCrush", "CreateCrossBomb", "CrossBombCrush"});
   }
 
   // A w x h field of resting simple chips, leaving out `bombs`, where bombs are placed afterwards.

@@ -12,6 +12,7 @@
 #include "pieces/lightning.hpp"
 #include "platform/scene_object.hpp"
 #include "tests/pieces/piece_field.hpp"
+#include "tests/support/test_sounds.hpp"
 
 namespace piece_test {
 
@@ -22,13 +23,9 @@ class ColourBombField : public PieceField {
  protected:
   void SetUp() override {
     PieceField::SetUp();
-    for (const char* name :
-         {"CreateBomb", "BombCrush", "CreateCrossBomb", "CrossBombCrush", "CreateColorBomb", "ColorBombCrush",
-          "LadybirdCreate", "LadybirdCrush", "RainbowHeartCreate", "RainbowHeartCrush"}) {
-      PcmBuffer pcm;
-      pcm.samples.assign(400, 100);
-      AudioAssistant::main()->sounds.push_back({name, {AudioClip::FromPcm(name, pcm)}});
-    }
+    test_support::AddTestSounds(AudioAssistant::main(), {"CreateBomb", "BombCrush", "CreateCrossBomb", "CrossBombCrush",
+                                                         "CreateColorBomb", "ColorBombCrush", "LadybirdCreate",
+                                                         "LadybirdCrush", "RainbowHeartCreate", "RainbowHeartCrush"});
     session->powerups = SessionTablesFor(content->cItems).powerups;
   }
 

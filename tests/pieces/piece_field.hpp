@@ -18,6 +18,7 @@
 #include "presentation/audio_assistant.hpp"
 #include "presentation/content_assistant.hpp"
 #include "session/session_assistant.hpp"
+#include "tests/support/test_sounds.hpp"
 
 namespace piece_test {
 
@@ -65,19 +66,7 @@ class PieceField : public ::testing::Test {
     content->cItems = PieceTemplates();
     contentObject->SetActive(true);
 
-    SceneObject* audioObject = SceneObject::Create("AudioAssistant");
-    audioObject->SetActive(false);
-    audioObject->AddBehaviour<AudioSource>();
-    audioObject->AddBehaviour<AudioSource>();
-    auto* audio = audioObject->AddBehaviour<AudioAssistant>();
-    for (const char* name : {"ChipHit", "ChipCrush", "StoneCrush", "SugarCrush", "SugarCreate"}) {
-      PcmBuffer pcm;
-      pcm.samples.assign(400, 100);
-      audio->sounds.push_back({name, {AudioClip::FromPcm(name, pcm)}});
-    }
-    audioObject->SetActive(true);
-    // Every sound played in a test stays in the mix window, so tests can ask what played.
-    AudioAssistant::mixBufferClearDelay() = 1e6f;
+    test_support::TestAudio({"ChipHit", "ChipCrush", "StoneCrush", "SugarCrush", "SugarCreate"});
 
     session = SceneObject::Create("SessionAssistant")->AddBehaviour<SessionAssistant>();
     session->isPlaying = true;

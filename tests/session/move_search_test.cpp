@@ -14,6 +14,7 @@
 #include "presentation/audio_assistant.hpp"
 #include "session/animation_assistant.hpp"
 #include "tests/session/session_scene.hpp"
+#include "tests/support/test_sounds.hpp"
 
 namespace {
 
@@ -29,17 +30,7 @@ class MoveSearch : public SessionScene {
  protected:
   void SetUp() override {
     SessionScene::SetUp();
-    SceneObject* audioObject = SceneObject::Create("AudioAssistant");
-    audioObject->SetActive(false);
-    audioObject->AddBehaviour<AudioSource>();
-    audioObject->AddBehaviour<AudioSource>();
-    auto* audio = audioObject->AddBehaviour<AudioAssistant>();
-    PcmBuffer pcm;
-    pcm.samples.assign(400, 100);
-    audio->sounds.push_back({"Shuffle", {AudioClip::FromPcm("Shuffle", pcm)}});
-    audioObject->SetActive(true);
-    // Every sound of a test stays in the mix window, so the test can ask what played.
-    AudioAssistant::mixBufferClearDelay() = 1e6f;
+    test_support::TestAudio({"Shuffle"});
     animation = SceneObject::Create("AnimationAssistant")->AddBehaviour<AnimationAssistant>();
     profile->moveCount = 30;
   }

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "board/field_assistant.hpp"
-#include "tests/support/build_field.hpp"
 #include "board/level_profile.hpp"
 #include "board/slot.hpp"
 #include "content/board_templates.hpp"
@@ -29,6 +28,8 @@
 #include "session/animation_assistant.hpp"
 #include "session/control_assistant.hpp"
 #include "session/session_assistant.hpp"
+#include "tests/support/build_field.hpp"
+#include "tests/support/test_sounds.hpp"
 
 namespace swap_test {
 
@@ -60,19 +61,7 @@ class SwapScene : public ::testing::Test {
     for (ContentAssistantItem& item : PieceTemplates()) content->cItems.push_back(std::move(item));
     contentObject->SetActive(true);
 
-    SceneObject* audioObject = SceneObject::Create("AudioAssistant");
-    audioObject->SetActive(false);
-    audioObject->AddBehaviour<AudioSource>();
-    audioObject->AddBehaviour<AudioSource>();
-    auto* audio = audioObject->AddBehaviour<AudioAssistant>();
-    for (const char* name : {"SwapSuccess", "SwapFailed", "ChipHit"}) {
-      PcmBuffer pcm;
-      pcm.samples.assign(400, 100);
-      audio->sounds.push_back({name, {AudioClip::FromPcm(name, pcm)}});
-    }
-    audioObject->SetActive(true);
-    // Every sound of a test stays in the mix window, so the test can ask what played.
-    AudioAssistant::mixBufferClearDelay() = 1e6f;
+    test_support::TestAudio({"SwapSuccess", "SwapFailed", "ChipHit"});
 
     session = SceneObject::Create("SessionAssistant")->AddBehaviour<SessionAssistant>();
     fa = SceneObject::Create("FieldAssistant")->AddBehaviour<FieldAssistant>();
@@ -187,7 +176,6 @@ class SwapScene : public ::testing::Test {
   EventSystem* events = nullptr;
   AnimationAssistant* animation = nullptr;
   ControlAssistant* control = nullptr;
-
 };
 
 }  // namespace swap_test
