@@ -32,6 +32,7 @@ const char* UsageText() {
          "  --level N          start on level N\n"
          "  --script FILE      play a headless script of inputs (docs/headless.md) and print the state\n"
          "  --state FILE       write the script's final state to FILE instead of standard output\n"
+         "  --watch            with --script, play it in a window at the display's pace\n"
          "  --demo             show the engine demo scene\n"
          "  --headless         run without a window or sound, with a fixed frame time\n"
          "  --frames N         stop after N frames\n"
@@ -113,6 +114,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         cl.error = "--script needs a file name";
         break;
       }
+    } else if (a == "--watch") {
+      cl.watch = true;
     } else if (a == "--state") {
       if (!value(cl.state)) break;
       if (cl.state.empty()) {
@@ -174,6 +177,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (cl.error.empty() && cl.strict && !cl.checkLevels) cl.error = "--strict goes with --check-levels";
   if (cl.error.empty() && !cl.state.empty() && cl.script.empty()) cl.error = "--state goes with --script";
+  if (cl.error.empty() && cl.watch && cl.script.empty()) cl.error = "--watch goes with --script";
   const bool botOnly = cl.all || cl.plays || !cl.policy.empty() || !cl.botReport.empty() || !cl.levelFile.empty();
   if (cl.error.empty() && botOnly && !cl.bot) {
     cl.error = "--all, --plays, --policy, --bot-report and --level-file go with --bot";

@@ -22,6 +22,7 @@ struct CommandLine {
   std::optional<int> level;                // start on this level instead of the level list
   std::string script;                      // play this headless script (JSON) and report the state
   std::string state;                       // where the script's final state goes; standard output when empty
+  bool watch = false;                      // play the script in a window, to watch it
   std::optional<std::string> checkLevels;  // check a level file or folder, print the problems, exit
   bool strict = false;                     // --check-levels also refuses levels that only have warnings
   std::string soundTest;                   // render every sound and track as WAV files into this folder, exit

@@ -27,7 +27,6 @@
 #include "platform/scene_renderer.hpp"
 #include "platform/sdl_app.hpp"
 #include "platform/settings_store.hpp"
-#include "platform/ui/ui_system.hpp"
 #include "platform/system.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "platform/world.hpp"
@@ -98,7 +97,7 @@ bool TooDeep(const std::string& text) {
   return false;
 }
 
-int RunScriptFile(const std::string& path, const std::string& statePath, const std::string& dataDir) {
+int RunScriptFile(const std::string& path, const std::string& statePath, const std::string& dataDir, bool watch) {
   auto fail = [&](const std::string& why) {
     std::fprintf(stderr, "match3: %s\n", why.c_str());
     return 1;
@@ -121,7 +120,10 @@ int RunScriptFile(const std::string& path, const std::string& statePath, const s
     return fail("cannot use the data folder " + dataDir + ": " + ec.message());
   }
   std::string error;
-  nlohmann::json state = HeadlessDriver::RunScript(script, error, dataDir);
+  DriverOptions options;
+  options.dataDir = dataDir;
+  options.window = watch;
+  nlohmann::json state = HeadlessDriver::RunScript(script, error, options);
   if (!error.empty()) return fail(error);
   const std::string out = state.dump(2) + "\n";
   if (statePath.empty()) {
@@ -175,7 +177,7 @@ int GameMain(int argc, char** argv) {
   }
 
   if (!cl.soundTest.empty()) return RenderSoundTest(cl.soundTest, std::cout);
-  if (!cl.script.empty()) return RunScriptFile(cl.script, cl.state, cl.dataDir);
+  if (!cl.script.empty()) return RunScriptFile(cl.script, cl.state, cl.dataDir, cl.watch);
   if (cl.bot) return RunBot(cl);
   if (cl.soakMinutes) return RunSoakCommand(cl);
 

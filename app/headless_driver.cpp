@@ -135,7 +135,10 @@ HeadlessDriver::HeadlessDriver(DriverOptions options) : options_(std::move(optio
   RegisterBuiltinAnimationBindings();
 
   SdlAppOptions app;
-  app.headless = true;
+  app.headless = !options_.window;
+  app.fixedDeltaInWindow = options_.window;
+  app.capFrameRate = options_.paced;
+  app.vsync = options_.paced;
   app.width = options_.width;
   app.height = options_.height;
   app.spriteDir = AssetDir() / "sprites";
@@ -296,7 +299,7 @@ void HeadlessDriver::Step(long frames) {
         break;
       }
     }
-    app_->RunFrame();
+    if (!app_->RunFrame() && options_.window) error_ = "the window was closed";
     ++frame_;
     SessionAssistant* s = SessionAssistant::main();
     bool calm = s != nullptr && s->isPlaying && s->CanIWait() && Slot::all().size() > 0;
@@ -383,10 +386,8 @@ nlohmann::json HeadlessDriver::State() const {
   return state;
 }
 
-nlohmann::json HeadlessDriver::RunScript(const nlohmann::json& script, std::string& error,
-                                         const std::filesystem::path& dataDir) {
-  DriverOptions options;
-  options.dataDir = dataDir;
+nlohmann::json HeadlessDriver::RunScript(const nlohmann::json& script, std::string& error, DriverOptions base) {
+  DriverOptions options = std::move(base);
   nlohmann::json steps = nlohmann::json::array();
   try {
     if (!script.is_object()) Refuse("the script", "a JSON object", script);

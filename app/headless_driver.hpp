@@ -33,6 +33,10 @@ struct DriverOptions {
   bool drawEveryFrame = false;      // draw into the offscreen surface every frame (benchmarks)
   std::shared_ptr<AdService> ads;   // the advertising service; the house advertisements when none
   bool startOnMap = false;          // stay on the level map instead of starting `level`
+  // Plays in a real window with the same fixed steps, drawn at the display's pace unless told not to
+  // wait for it: a script watched.
+  bool window = false;
+  bool paced = true;
   // Where the calendar clock stands at the start; it moves only when told to.
   std::chrono::system_clock::time_point clockStart{std::chrono::hours(24 * 20000)};
 };
@@ -85,9 +89,9 @@ class HeadlessDriver {
   std::string page() const;
   nlohmann::json State() const;
 
-  // Runs a script (see docs/headless.md); returns the state after the last step.
-  static nlohmann::json RunScript(const nlohmann::json& script, std::string& error,
-                                  const std::filesystem::path& dataDir = {});
+  // Runs a script (see docs/headless.md) on `base` with the script's own settings over it; returns the
+  // state after the last step.
+  static nlohmann::json RunScript(const nlohmann::json& script, std::string& error, DriverOptions base = {});
 
  private:
   struct Timed {

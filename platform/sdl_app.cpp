@@ -486,7 +486,9 @@ bool SdlApp::RunFrame() {
   uint64_t now = SDL_GetPerformanceCounter();
   double real = double(now - lastCounter_) / double(SDL_GetPerformanceFrequency());
   lastCounter_ = now;
-  double delta = options_.headless ? options_.headlessDelta : (frames_ == 0 ? kFrameCap : real);
+  double delta = options_.headless || options_.fixedDeltaInWindow ? options_.headlessDelta
+                 : frames_ == 0                                   ? kFrameCap
+                                                                  : real;
 
   if (options_.headless) {
     // Headless frames that nobody looks at are not drawn: the game itself never reads pixels back.

@@ -54,6 +54,7 @@ struct SdlAppOptions {
   bool vsync = true;
   bool capFrameRate = true;  // wait out the rest of each display refresh, vsync or not
   double headlessDelta = 1.0 / 60.0;
+  bool fixedDeltaInWindow = false;  // a window's frames step by headlessDelta too (a script watched)
   Color clearColor = {0, 0, 0, 1};
   bool drawHeadless = false;  // headless: draw every frame, not only the ones saved as screenshots
   // The clock and the sleep that pace a window's frames; the real ones when empty (tests pass virtual ones).

@@ -49,6 +49,7 @@ TEST(CommandLine, BadOptionsAreNamedInTheError) {
       {{"--screenshot", "a.png", "--frames", "0"}, "at least one frame"},
       {{"--strict"}, "--strict goes with --check-levels"},
       {{"--state", "out.json"}, "--state goes with --script"},
+      {{"--watch"}, "--watch goes with --script"},
       {{"--script", ""}, "--script needs a file name"},
   };
   for (const BadArgs& c : cases) {

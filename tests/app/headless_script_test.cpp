@@ -1,4 +1,5 @@
 // Hostile scripts and unwritable outputs: every one is a one-line error and a failed run, never an abort.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -136,6 +137,33 @@ TEST_F(HeadlessRun, ScriptsKeepTheirProfileInTheDataFolder) {
       << out;
   EXPECT_TRUE(fs::exists(data / "settings.dat")) << "the pages shown saved the profile there";
   EXPECT_TRUE(json::parse(std::ifstream(dir_ / "state.json"), nullptr, false).is_object());
+}
+
+}  // namespace
+
+namespace {
+
+// A script watched in a window steps by the same fixed frame time, so it plays the very same game:
+// a replay of a bot's failure can be watched and still shows the failure. The window is on SDL's
+// dummy video driver, drawn and presented every frame without waiting for a display.
+TEST(WatchedScript, PlaysTheSameGameAsHeadless) {
+  json script = json::parse(std::ifstream(std::string(M3_ASSET_DIR) +
+                                          "/../tests/scenarios/replays/cross_bomb_pushed_while_settling_level_1.json"));
+  // The opening of a bot's play: two swaps that match, with the falls and refills they bring.
+  script["steps"] = json::array({script["steps"][0], script["steps"][1], script["steps"][2], script["steps"][3],
+                                 json{{"until", "calm"}, {"max", 600}}});
+  std::string error;
+  const json headless = HeadlessDriver::RunScript(script, error);
+  ASSERT_EQ(error, "");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  DriverOptions window;
+  window.window = true;
+  window.paced = false;
+  const json watched = HeadlessDriver::RunScript(script, error, window);
+  SDL_ResetHints();
+  ASSERT_EQ(error, "");
+  EXPECT_GT(watched["score"].get<int>(), 0) << "the swaps matched";
+  EXPECT_EQ(watched, headless);
 }
 
 }  // namespace
