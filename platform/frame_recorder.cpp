@@ -219,6 +219,7 @@ bool FrameRecorder::StartsOpaque(const Frame& f) const {
 
 std::vector<PixelRect> FrameRecorder::Damage() {
   changes_ = Changes();
+  changesTaken_ = true;
   const PixelRect screen{0, 0, frames_[current_].width, frames_[current_].height};
   if (changes_.empty() || (changes_.size() == 1 && changes_[0] == screen)) return changes_;
   std::vector<PixelRect> areas = changes_;
@@ -328,7 +329,11 @@ void FrameRecorder::Replay() {
   const Frame& f = frames_[current_];
   for (size_t i = 0; i < f.count; ++i) Draw(f, f.calls[i], nullptr);
   if (f.clip) target_.SetClip(std::nullopt);
-  Drawn({{0, 0, f.width, f.height}});
+  // A frame drawn whole because of what changed settles as a partial one would; one drawn whole
+  // without asking what changed settles everywhere.
+  Drawn(changesTaken_ ? std::move(changes_) : std::vector<PixelRect>{{0, 0, f.width, f.height}});
+  changes_.clear();
+  changesTaken_ = false;
 }
 
 void FrameRecorder::Replay(const std::vector<PixelRect>& areas) {
@@ -355,4 +360,5 @@ void FrameRecorder::Replay(const std::vector<PixelRect>& areas) {
   }
   Drawn(std::move(changes_));
   changes_.clear();
+  changesTaken_ = false;
 }

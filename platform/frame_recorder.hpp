@@ -102,5 +102,6 @@ class FrameRecorder final : public Graphics {
   std::vector<Vertex> scratch_;
   size_t settleFrames_ = 1;
   std::vector<PixelRect> changes_;                // Damage's latest, before the settling parts
+  bool changesTaken_ = false;                     // whether Damage was asked since the last replay
   std::vector<std::vector<PixelRect>> settling_;  // the changes of the last drawn frames, latest last
 };
