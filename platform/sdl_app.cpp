@@ -162,11 +162,13 @@ SdlApp::SdlApp(World& world, SdlAppOptions options)
   }
   graphics_ = std::make_unique<SdlGraphics>(renderer_, options_.spriteDir, options_.fontDir);
   recorder_ = std::make_unique<FrameRecorder>(*graphics_);
+  recorder_->set_settleFrames(SdlGraphics::kSteadyFrames);
   UpdateScreenSize();
   lastCounter_ = SDL_GetPerformanceCounter();
 }
 
 SdlApp::~SdlApp() {
+  DropCanvas();
   graphics_.reset();
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (target_ != nullptr) SDL_FreeSurface(target_);
@@ -298,8 +300,13 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
       SetPaused(false);
       break;
     case SDL_RENDER_DEVICE_RESET:
-    case SDL_RENDER_TARGETS_RESET:
       graphics_->ClearCaches();
+      DropCanvas();
+      redraw_ = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      // Target textures lost what they held; the others are intact.
+      DropCanvas();
       redraw_ = true;
       break;
     case SDL_MOUSEMOTION:
@@ -506,8 +513,7 @@ bool SdlApp::RunFrame() {
       recorder_->Begin();
       DrawInto(*recorder_);
     });
-    if (redraw_ || pendingScreenshot_.has_value() || recorder_->changed()) {
-      recorder_->Replay();
+    if (DrawRecorded()) {
       graphics_->FrameDrawn();
       redraw_ = false;
       Present();
@@ -516,6 +522,65 @@ bool SdlApp::RunFrame() {
   ++frames_;
   if (!options_.headless && options_.capFrameRate) pacer_.EndFrame();
   return !quit_;
+}
+
+bool SdlApp::EnsureCanvas() {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (canvas_ != nullptr && w == canvasW_ && h == canvasH_) return true;
+  DropCanvas();
+  if (canvasFailed_ || w <= 0 || h <= 0 || !SDL_RenderTargetSupported(renderer_)) return false;
+  // The window's own format, so that the copy to the screen converts nothing.
+  uint32_t format = window_ != nullptr ? SDL_GetWindowPixelFormat(window_) : uint32_t(SDL_PIXELFORMAT_UNKNOWN);
+  if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(format)) format = SDL_PIXELFORMAT_ARGB8888;
+  canvas_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (canvas_ == nullptr) {
+    Log::Warning(std::string("frames are drawn whole: no canvas (") + SDL_GetError() + ")");
+    canvasFailed_ = true;
+    return false;
+  }
+  SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+  canvasW_ = w;
+  canvasH_ = h;
+  redraw_ = true;
+  return true;
+}
+
+void SdlApp::DropCanvas() {
+  if (canvas_ != nullptr) SDL_DestroyTexture(canvas_);
+  canvas_ = nullptr;
+}
+
+bool SdlApp::DrawRecorded() {
+  const bool canvas = EnsureCanvas();  // a new canvas asks for a whole frame
+  const bool wanted = redraw_ || pendingScreenshot_.has_value();
+  if (!canvas) {
+    if (!wanted && !recorder_->changed()) return false;
+    recorder_->Replay();
+    return true;
+  }
+  std::vector<PixelRect> damage;
+  if (!redraw_) damage = recorder_->Damage();
+  if (damage.empty() && !wanted) return false;
+  // A change over most of the screen is drawn whole: clipping every call costs more than it saves.
+  long damaged = 0;
+  for (const PixelRect& r : damage) damaged += r.area();
+  // A screenshot is of the whole frame as drawn at once.
+  const bool whole = wanted || 2 * damaged > long(canvasW_) * long(canvasH_);
+  if (SDL_SetRenderTarget(renderer_, canvas_) != 0) {
+    DropCanvas();
+    canvasFailed_ = true;
+    recorder_->Replay();
+    return true;
+  }
+  if (whole) {
+    recorder_->Replay();
+  } else {
+    recorder_->Replay(damage);
+  }
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
+  return true;
 }
 
 void SdlApp::DrawInto(Graphics& g) {

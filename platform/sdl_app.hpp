@@ -20,6 +20,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Texture;
 union SDL_Event;
 class SdlGraphics;
 
@@ -117,6 +118,13 @@ class SdlApp {
   void UpdateScreenSize();
   void SetPaused(bool paused);
   void DrawInto(Graphics& g);
+  // Draws the recorded frame if it differs from the one on screen: into the canvas only where it
+  // changed, or whole. False when nothing needed drawing.
+  bool DrawRecorded();
+  // The canvas at the output's size, made anew when it is missing or the size changed; false when
+  // the renderer cannot draw into textures.
+  bool EnsureCanvas();
+  void DropCanvas();
   // Saves a pending screenshot, then presents.
   void Present();
   void ToggleFullscreen();
@@ -142,6 +150,11 @@ class SdlApp {
   std::unique_ptr<FrameRecorder> recorder_;
   FramePacer pacer_;
   bool redraw_ = true;  // the window lost what it showed (exposed, resized, device reset)
+  // The last drawn frame, kept so that the next one need only be drawn where it differs; null
+  // before the first frame and where the renderer cannot draw into textures.
+  SDL_Texture* canvas_ = nullptr;
+  int canvasW_ = 0, canvasH_ = 0;
+  bool canvasFailed_ = false;
   std::optional<std::filesystem::path> pendingScreenshot_;
   std::optional<std::filesystem::path> lastScreenshot_;
   std::optional<std::chrono::steady_clock::time_point> firstPresent_;
