@@ -226,6 +226,8 @@ class Reverb {
     std::vector<float> line;
     int pos = 0;
   };
+  // Runs one side's combs and all-passes over `n` frames of `in` and adds the result at `wet` to `out`.
+  void ApplyBlock(const float* in, float* acc, int n, int side, float wet, float* out);
   float feedback_;
   float damping_;
   Comb combs_[2][8];
