@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace synth {
@@ -494,21 +495,28 @@ float StereoMix::Loudness(double window) const {
   return static_cast<float>(std::sqrt(std::max(0.0, loudest) / (2.0 * w)));
 }
 
-PcmBuffer StereoMix::ToPcm(float peak) const {
-  PcmBuffer pcm;
-  pcm.sampleRate = kSampleRate;
-  pcm.channels = 2;
-  pcm.samples.resize(left_.size() * 2);
+PcmBuffer StereoMix::TakePcm(float peak) {
   const float loudest = Peak();
   const float scale = loudest > 0.0f ? std::clamp(peak, 0.0f, 1.0f) * 32767.0f / loudest : 0.0f;
   auto convert = [scale](float x) {
     const float y = std::clamp(x * scale, -32767.0f, 32767.0f);
     return static_cast<int16_t>(y >= 0.0f ? y + 0.5f : y - 0.5f);
   };
-  for (std::size_t i = 0; i < left_.size(); ++i) {
-    pcm.samples[2 * i] = convert(left_[i]);
-    pcm.samples[2 * i + 1] = convert(right_[i]);
+  // A frame of two 16-bit samples takes the bytes of one float: frame i is written over left_[i], which
+  // has been read by then, so the right side can go before the samples are copied out.
+  static_assert(sizeof(float) == 2 * sizeof(int16_t));
+  const std::size_t frames = left_.size();
+  for (std::size_t i = 0; i < frames; ++i) {
+    const int16_t pair[2] = {convert(left_[i]), convert(right_[i])};
+    std::memcpy(&left_[i], pair, sizeof pair);
   }
+  std::vector<float>().swap(right_);
+  PcmBuffer pcm;
+  pcm.sampleRate = kSampleRate;
+  pcm.channels = 2;
+  pcm.samples.resize(frames * 2);
+  std::memcpy(pcm.samples.data(), left_.data(), frames * sizeof(float));
+  std::vector<float>().swap(left_);
   return pcm;
 }
 
