@@ -1,6 +1,7 @@
 // Audio sources: playback state on the frame clock, overlapping one-shots, and the mixer device.
 #include "platform/audio.hpp"
 
+#include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -260,6 +261,35 @@ TEST(AudioDevice, PlaysThroughTheMixerOnTheDummyDriver) {
   }
   AudioDevice::Close();
   EXPECT_FALSE(AudioDevice::isOpen());
+}
+
+TEST(AudioDevice, ClipsStillRenderingReachTheMixerOnceReadyAndADroppedTrackLeavesIt) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  World world;
+  ASSERT_TRUE(AudioDevice::Open());
+  {
+    HeldClip music("music", TonePcm(30), false);
+    HeldClip shot("shot", TonePcm(30));
+    auto* src = SceneObject::Create("src")->AddBehaviour<AudioSource>();
+    src->clip = music.clip;
+    src->loop = true;
+    src->Play();
+    src->PlayOneShot(shot.clip);
+    Frames(world, 1);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+    shot.Release();
+    Frames(world, 1);
+    EXPECT_EQ(Mix_Playing(-1), 1) << "the one-shot";
+    music.Release();
+    Frames(world, 1);
+    EXPECT_EQ(Mix_Playing(-1), 2) << "and the music";
+    music.clip->UnloadAudioData();
+    EXPECT_EQ(Mix_Playing(-1), 1) << "a chunk is freed only off the mixer";
+    src->sceneObject()->Destroy();
+    Frames(world, 1);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+  }
+  AudioDevice::Close();
 }
 
 }  // namespace
