@@ -13,6 +13,10 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/log.hpp"
 #include "platform/world.hpp"
 
@@ -95,14 +99,23 @@ class AudioWorker {
   void Loop() {
     while (true) {
       std::shared_ptr<AudioClip::Pending> job;
+      bool last = false;
       {
         std::unique_lock lock(mutex_);
         wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
         if (stop_) return;
         job = jobs_.front().lock();
         jobs_.pop_front();
+        last = jobs_.empty();
       }
-      if (job && job->Claim()) job->Run();
+      if (job && job->Claim()) {
+        job->Run();
+#if defined(__GLIBC__)
+        // A render's working buffers (10 MB for a music track) are freed into this thread's heap,
+        // which keeps them from the system; they go back once the queue is done.
+        if (last) malloc_trim(0);
+#endif
+      }
     }
   }
   std::mutex mutex_;
