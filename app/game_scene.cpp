@@ -81,12 +81,15 @@ void AddAudio(bool sound) {
   auto* player = o->AddBehaviour<AudioAssistant>();
   if (!sound) return;
   // Synthesised on the audio worker while the first frames show: the calm track first, since the
-  // first page plays it, then the effects, then the rest of the music.
+  // first page plays it, then the effects. The other tracks are rendered when a page asks for them,
+  // and only the tracks that play keep their samples.
   const std::vector<std::string>& tracks = MusicTracks();
   auto music = [](const std::string& track) {
-    return AudioClip::Rendered("music_" + track, [track] { return RenderMusic(track); });
+    return AudioClip::Rendered(
+        "music_" + track, [track] { return RenderMusic(track); }, false);
   };
   player->tracks.push_back({tracks.front(), music(tracks.front())});
+  player->tracks.front().track->LoadAudioData();
   for (const SoundSpec& spec : SoundCatalog()) {
     Sound s{spec.name, {}};
     for (int v = 0; v < spec.variants; ++v) {

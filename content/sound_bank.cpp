@@ -543,7 +543,7 @@ class Arrangement {
     mix_.FoldTail(static_cast<int>(std::lround(loopSeconds_ * synth::kSampleRate)));
     const float rms = mix_.Loudness(loopSeconds_);
     const float peak = rms > 0.0f ? std::min(kMusicPeakLimit, kMusicLoudness / rms * mix_.Peak()) : 0.0f;
-    return mix_.ToPcm(peak);
+    return mix_.TakePcm(peak);
   }
 
  private:
@@ -713,7 +713,7 @@ PcmBuffer RenderSound(const std::string& name, int variant) {
     mix.FadeOut(std::min(0.03, e.seconds * 0.15));
     const float loudness = mix.Loudness(0.05);
     const float peak = loudness > 0.0f ? std::min(kPeakLimit, e.loudness / loudness * mix.Peak()) : 0.0f;
-    return mix.ToPcm(peak);
+    return mix.TakePcm(peak);
   }
   return {};
 }

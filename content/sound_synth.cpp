@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace synth {
@@ -494,21 +495,28 @@ float StereoMix::Loudness(double window) const {
   return static_cast<float>(std::sqrt(std::max(0.0, loudest) / (2.0 * w)));
 }
 
-PcmBuffer StereoMix::ToPcm(float peak) const {
-  PcmBuffer pcm;
-  pcm.sampleRate = kSampleRate;
-  pcm.channels = 2;
-  pcm.samples.resize(left_.size() * 2);
+PcmBuffer StereoMix::TakePcm(float peak) {
   const float loudest = Peak();
   const float scale = loudest > 0.0f ? std::clamp(peak, 0.0f, 1.0f) * 32767.0f / loudest : 0.0f;
   auto convert = [scale](float x) {
     const float y = std::clamp(x * scale, -32767.0f, 32767.0f);
     return static_cast<int16_t>(y >= 0.0f ? y + 0.5f : y - 0.5f);
   };
-  for (std::size_t i = 0; i < left_.size(); ++i) {
-    pcm.samples[2 * i] = convert(left_[i]);
-    pcm.samples[2 * i + 1] = convert(right_[i]);
+  // A frame of two 16-bit samples takes the bytes of one float: frame i is written over left_[i], which
+  // has been read by then, so the right side can go before the samples are copied out.
+  static_assert(sizeof(float) == 2 * sizeof(int16_t));
+  const std::size_t frames = left_.size();
+  for (std::size_t i = 0; i < frames; ++i) {
+    const int16_t pair[2] = {convert(left_[i]), convert(right_[i])};
+    std::memcpy(&left_[i], pair, sizeof pair);
   }
+  std::vector<float>().swap(right_);
+  PcmBuffer pcm;
+  pcm.sampleRate = kSampleRate;
+  pcm.channels = 2;
+  pcm.samples.resize(frames * 2);
+  std::memcpy(pcm.samples.data(), left_.data(), frames * sizeof(float));
+  std::vector<float>().swap(left_);
   return pcm;
 }
 
@@ -527,62 +535,70 @@ Reverb::Reverb(float roomSize, float damping)
 }
 
 void Reverb::Apply(StereoMix& mix, float wet) {
+  // A block at a time, so the working buffers stay small however long the mix; the combs and
+  // all-passes carry their state from block to block, so the result is that of one pass.
+  constexpr int kBlock = 4096;
   const int n = mix.frames();
   float* l = mix.left().data();
   float* r = mix.right().data();
-  std::vector<float> in(n);
-  for (int i = 0; i < n; ++i) in[i] = (l[i] + r[i]) * 0.015f;
-  std::vector<float> acc(n);
+  float in[kBlock];
+  float acc[kBlock];
+  for (int begin = 0; begin < n; begin += kBlock) {
+    const int count = std::min(kBlock, n - begin);
+    for (int i = 0; i < count; ++i) in[i] = (l[begin + i] + r[begin + i]) * 0.015f;
+    ApplyBlock(in, acc, count, 0, wet, l + begin);
+    ApplyBlock(in, acc, count, 1, wet, r + begin);
+  }
+}
+
+void Reverb::ApplyBlock(const float* in, float* acc, int n, int side, float wet, float* out) {
   const float feedback = feedback_;
   const float damp = damping_;
   const float undamp = 1.0f - damping_;
-  for (int side = 0; side < 2; ++side) {
-    std::fill(acc.begin(), acc.end(), 0.0f);
-    // Two combs per pass: their feedback chains are independent, so the processor overlaps them, and the
-    // state lives in registers rather than behind the comb objects.
-    for (int k = 0; k < 8; k += 2) {
-      Comb& ca = combs_[side][k];
-      Comb& cb = combs_[side][k + 1];
-      float* la = ca.line.data();
-      float* lb = cb.line.data();
-      const int sa = static_cast<int>(ca.line.size());
-      const int sb = static_cast<int>(cb.line.size());
-      int pa = ca.pos;
-      int pb = cb.pos;
-      float za = ca.store;
-      float zb = cb.store;
-      for (int i = 0; i < n; ++i) {
-        const float x = in[i];
-        const float ya = la[pa];
-        const float yb = lb[pb];
-        za = ya * undamp + za * damp;
-        zb = yb * undamp + zb * damp;
-        la[pa] = x + za * feedback;
-        lb[pb] = x + zb * feedback;
-        if (++pa == sa) pa = 0;
-        if (++pb == sb) pb = 0;
-        acc[i] += ya + yb;
-      }
-      ca.pos = pa;
-      cb.pos = pb;
-      ca.store = za;
-      cb.store = zb;
+  std::fill(acc, acc + n, 0.0f);
+  // Two combs per pass: their feedback chains are independent, so the processor overlaps them, and the
+  // state lives in registers rather than behind the comb objects.
+  for (int k = 0; k < 8; k += 2) {
+    Comb& ca = combs_[side][k];
+    Comb& cb = combs_[side][k + 1];
+    float* la = ca.line.data();
+    float* lb = cb.line.data();
+    const int sa = static_cast<int>(ca.line.size());
+    const int sb = static_cast<int>(cb.line.size());
+    int pa = ca.pos;
+    int pb = cb.pos;
+    float za = ca.store;
+    float zb = cb.store;
+    for (int i = 0; i < n; ++i) {
+      const float x = in[i];
+      const float ya = la[pa];
+      const float yb = lb[pb];
+      za = ya * undamp + za * damp;
+      zb = yb * undamp + zb * damp;
+      la[pa] = x + za * feedback;
+      lb[pb] = x + zb * feedback;
+      if (++pa == sa) pa = 0;
+      if (++pb == sb) pb = 0;
+      acc[i] += ya + yb;
     }
-    for (AllPass& ap : allPasses_[side]) {
-      float* line = ap.line.data();
-      const int size = static_cast<int>(ap.line.size());
-      int pos = ap.pos;
-      for (int i = 0; i < n; ++i) {
-        const float y = line[pos];
-        line[pos] = acc[i] + y * 0.5f;
-        if (++pos == size) pos = 0;
-        acc[i] = y - acc[i];
-      }
-      ap.pos = pos;
-    }
-    float* out = side == 0 ? l : r;
-    for (int i = 0; i < n; ++i) out[i] += acc[i] * wet;
+    ca.pos = pa;
+    cb.pos = pb;
+    ca.store = za;
+    cb.store = zb;
   }
+  for (AllPass& ap : allPasses_[side]) {
+    float* line = ap.line.data();
+    const int size = static_cast<int>(ap.line.size());
+    int pos = ap.pos;
+    for (int i = 0; i < n; ++i) {
+      const float y = line[pos];
+      line[pos] = acc[i] + y * 0.5f;
+      if (++pos == size) pos = 0;
+      acc[i] = y - acc[i];
+    }
+    ap.pos = pos;
+  }
+  for (int i = 0; i < n; ++i) out[i] += acc[i] * wet;
 }
 
 void Echo(StereoMix& mix, float delaySeconds, float feedback, float wet) {

@@ -201,8 +201,9 @@ class StereoMix {
   // Loudest root-mean-square level over any `window` seconds, both sides together: closer to how loud a
   // short sound seems than its peak, which a single click can set.
   float Loudness(double window) const;
-  // Scales so the loudest sample lands at `peak` of full scale (a silent mix stays silent).
-  PcmBuffer ToPcm(float peak) const;
+  // Scales so the loudest sample lands at `peak` of full scale (a silent mix stays silent). The mix is
+  // used up: the samples are converted in its own memory, which never holds both in full at once.
+  PcmBuffer TakePcm(float peak);
 
  private:
   std::vector<float> left_;
@@ -226,6 +227,8 @@ class Reverb {
     std::vector<float> line;
     int pos = 0;
   };
+  // Runs one side's combs and all-passes over `n` frames of `in` and adds the result at `wet` to `out`.
+  void ApplyBlock(const float* in, float* acc, int n, int side, float wet, float* out);
   float feedback_;
   float damping_;
   Comb combs_[2][8];

@@ -5,12 +5,17 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/log.hpp"
 #include "platform/world.hpp"
@@ -31,12 +36,13 @@ int MixVolume(float v) { return std::clamp(int(v * MIX_MAX_VOLUME + 0.5f), 0, MI
 }  // namespace
 
 // One clip's rendering, shared by the clip and the worker: whoever claims it first renders it.
+// `finished` is also read without the lock, so a source can look for it every frame.
 struct AudioClip::Pending {
   std::function<PcmBuffer()> render;
   std::mutex mutex;
   std::condition_variable done;
   bool claimed = false;
-  bool finished = false;
+  std::atomic<bool> finished = false;
   PcmBuffer result;
 
   bool Claim() {
@@ -50,13 +56,13 @@ struct AudioClip::Pending {
     std::lock_guard lock(mutex);
     result = std::move(pcm);
     render = nullptr;
-    finished = true;
+    finished.store(true, std::memory_order_release);
     done.notify_all();
   }
   PcmBuffer Take() {
     if (Claim()) Run();
     std::unique_lock lock(mutex);
-    done.wait(lock, [this] { return finished; });
+    done.wait(lock, [this] { return finished.load(); });
     return std::move(result);
   }
 };
@@ -93,14 +99,23 @@ class AudioWorker {
   void Loop() {
     while (true) {
       std::shared_ptr<AudioClip::Pending> job;
+      bool last = false;
       {
         std::unique_lock lock(mutex_);
         wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
         if (stop_) return;
         job = jobs_.front().lock();
         jobs_.pop_front();
+        last = jobs_.empty();
       }
-      if (job && job->Claim()) job->Run();
+      if (job && job->Claim()) {
+        job->Run();
+#if defined(__GLIBC__)
+        // A render's working buffers (10 MB for a music track) are freed into this thread's heap,
+        // which keeps them from the system; they go back once the queue is done.
+        if (last) malloc_trim(0);
+#endif
+      }
     }
   }
   std::mutex mutex_;
@@ -148,38 +163,61 @@ std::shared_ptr<AudioClip> AudioClip::FromPcm(std::string name, PcmBuffer pcm) {
   clip->name_ = std::move(name);
   clip->length_ = float(pcm.seconds());
   clip->pcm_ = std::move(pcm);
+  clip->loaded_ = true;
   LiveClips().push_back(clip.get());
   return clip;
 }
 
-std::shared_ptr<AudioClip> AudioClip::Rendered(std::string name, std::function<PcmBuffer()> render) {
+std::shared_ptr<AudioClip> AudioClip::Rendered(std::string name, std::function<PcmBuffer()> render, bool preload) {
   auto clip = std::shared_ptr<AudioClip>(new AudioClip());
   clip->name_ = std::move(name);
-  clip->pending_ = std::make_shared<Pending>();
-  clip->pending_->render = std::move(render);
+  clip->render_ = std::move(render);
   LiveClips().push_back(clip.get());
-  AudioWorker::instance().Add(clip->pending_);
+  if (preload) clip->Queue();
   return clip;
+}
+
+void AudioClip::Queue() {
+  pending_ = std::make_shared<Pending>();
+  pending_->render = render_;
+  AudioWorker::instance().Add(pending_);
+}
+
+void AudioClip::LoadAudioData() {
+  if (!loaded_ && !pending_ && render_) Queue();
+}
+
+void AudioClip::UnloadAudioData() {
+  if (!render_) return;
+  FreeChunk();
+  pending_.reset();  // a render under way finishes on the worker and is thrown away
+  pcm_ = PcmBuffer();
+  length_ = 0;
+  loaded_ = false;
 }
 
 const PcmBuffer& AudioClip::pcm() const {
-  if (pending_) {
+  if (!loaded_ && render_) {
+    if (!pending_) {
+      pending_ = std::make_shared<Pending>();  // not queued: rendered here and now
+      pending_->render = render_;
+    }
     pcm_ = pending_->Take();
-    length_ = float(pcm_.seconds());
     pending_.reset();
   }
+  if (!loaded_) length_ = float(pcm_.seconds());
+  loaded_ = true;
   return pcm_;
 }
 
 float AudioClip::length() const {
+  if (!ready()) return 0;
   pcm();
   return length_;
 }
 
 bool AudioClip::ready() const {
-  if (!pending_) return true;
-  std::lock_guard lock(pending_->mutex);
-  return pending_->finished;
+  return loaded_ || !render_ || (pending_ && pending_->finished.load(std::memory_order_acquire));
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromFile(const std::string& path) {
@@ -265,47 +303,80 @@ void AudioSource::set_volume(float v) {
   if (channel_ >= 0 && g_open) Mix_Volume(channel_, MixVolume(volume_));
 }
 
-void AudioSource::HaltChannel(int& channel, const std::shared_ptr<AudioClip>& playedClip) {
+void AudioSource::HaltChannel(int& channel, void* chunk) {
   // Only halt the channel while it still plays our chunk: the mixer reuses finished channels.
-  if (channel >= 0 && g_open && playedClip && Mix_Playing(channel) != 0 &&
-      Mix_GetChunk(channel) == playedClip->chunk())
+  if (channel >= 0 && g_open && chunk != nullptr && Mix_Playing(channel) != 0 && Mix_GetChunk(channel) == chunk)
     Mix_HaltChannel(channel);
   channel = -1;
 }
 
 void AudioSource::Play() {
-  HaltChannel(channel_, playingClip_);
+  HaltChannel(channel_, chunk_);
   playingClip_ = clip;
   time_ = 0;
-  playing_ = clip != nullptr && clip->length() > 0;
+  waiting_ = false;
+  playing_ = clip != nullptr;
   if (!playing_) return;
-  if (auto* chunk = static_cast<Mix_Chunk*>(clip->chunk())) {
+  if (clip->ready()) {
+    StartClip();
+  } else {
+    clip->LoadAudioData();
+    waiting_ = true;
+  }
+}
+
+void AudioSource::StartClip() {
+  waiting_ = false;
+  time_ = 0;
+  playing_ = playingClip_->length() > 0;
+  if (!playing_) return;
+  if (auto* chunk = static_cast<Mix_Chunk*>(playingClip_->chunk())) {
     channel_ = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    chunk_ = chunk;
     if (channel_ >= 0) Mix_Volume(channel_, MixVolume(volume_));
   }
 }
 
 void AudioSource::Stop() {
-  HaltChannel(channel_, playingClip_);
+  HaltChannel(channel_, chunk_);
   playing_ = false;
+  waiting_ = false;
   time_ = 0;
   playingClip_.reset();
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& one, float volumeScale) {
-  if (!one || one->length() <= 0) return;
-  OneShot shot{one, 0, -1};
-  if (auto* chunk = static_cast<Mix_Chunk*>(one->chunk())) {
-    shot.channel = Mix_PlayChannel(-1, chunk, 0);
-    if (shot.channel >= 0) Mix_Volume(shot.channel, MixVolume(volume_ * volumeScale));
+  if (!one) return;
+  OneShot shot{one, volumeScale};
+  if (one->ready()) {
+    if (one->length() <= 0) return;
+    StartShot(shot);
+  } else {
+    one->LoadAudioData();
+    shot.waiting = true;
   }
   oneShots_.push_back(std::move(shot));
+}
+
+void AudioSource::StartShot(OneShot& shot) {
+  shot.waiting = false;
+  shot.time = 0;
+  if (auto* chunk = static_cast<Mix_Chunk*>(shot.clip->chunk())) {
+    shot.channel = Mix_PlayChannel(-1, chunk, 0);
+    shot.chunk = chunk;
+    if (shot.channel >= 0) Mix_Volume(shot.channel, MixVolume(volume_ * shot.volumeScale));
+  }
 }
 
 void AudioSource::Update() {
   // Playback follows real time: a paused game (time scale 0) keeps its music going.
   const float dt = Time::unscaledDeltaTime();
-  if (playing_ && playingClip_) {
+  if (waiting_) {
+    if (playingClip_->ready())
+      StartClip();
+    else
+      playingClip_->LoadAudioData();  // asked for again if it was dropped meanwhile
+  } else if (playing_ && playingClip_) {
     time_ += dt;
     if (time_ >= playingClip_->length()) {
       if (loop) {
@@ -316,13 +387,17 @@ void AudioSource::Update() {
       }
     }
   }
-  for (OneShot& s : oneShots_) s.time += dt;
-  std::erase_if(oneShots_, [](const OneShot& s) { return s.time >= s.clip->length(); });
+  for (OneShot& s : oneShots_) {
+    s.time += dt;
+    if (s.waiting && s.time <= kOneShotPatience && s.clip->ready()) StartShot(s);
+  }
+  std::erase_if(oneShots_,
+                [](const OneShot& s) { return s.waiting ? s.time > kOneShotPatience : s.time >= s.clip->length(); });
 }
 
 void AudioSource::OnDisable() {
   Stop();
-  for (OneShot& s : oneShots_) HaltChannel(s.channel, s.clip);
+  for (OneShot& s : oneShots_) HaltChannel(s.channel, s.chunk);
   oneShots_.clear();
 }
 

@@ -67,6 +67,7 @@ void AudioAssistant::PlayMusic(const std::string& trackName) {
   if (!trackName.empty())
     for (const MusicTrack& t : tracks)
       if (t.name == trackName) clip = t.track;  // the last entry of that name wins
+  if (clip) clip->LoadAudioData();              // rendered while the old track fades out
   StartRoutine(CrossFade(clip));
 }
 
@@ -81,14 +82,22 @@ Routine AudioAssistant::CrossFade(std::shared_ptr<AudioClip> to) {
     }
   }
   if (!music) co_return;
+  std::shared_ptr<AudioClip> from = music->clip;
   music->Stop();  // a source given another clip stops, as players do
   music->clip = to;
+  // A track that stopped gives its samples back; it is rendered again when a page wants it.
+  if (from && from != to) from->UnloadAudioData();
   if (!to || mute) {
     music->Stop();
     co_return;
   }
   d = 0;
   if (!music->isPlaying()) music->Play();
+  if (music->isWaiting()) {
+    // The fade starts with the track, not while its samples are still being made.
+    music->set_volume(0);
+    while (music && music->isWaiting()) co_await NextFrame{};
+  }
   while (d < kFade) {
     if (music) music->set_volume(d * musicVolume);
     d += Time::unscaledDeltaTime();

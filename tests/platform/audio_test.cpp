@@ -1,16 +1,20 @@
 // Audio sources: playback state on the frame clock, overlapping one-shots, and the mixer device.
+#include "platform/audio.hpp"
+
+#include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
 #include <thread>
 
-#include "platform/audio.hpp"
 #include "platform/world.hpp"
+#include "tests/support/held_render.hpp"
 
 namespace {
+
+using test_support::Gate;
+using test_support::HeldClip;
 
 PcmBuffer TonePcm(double seconds) {
   PcmBuffer pcm;
@@ -26,30 +30,6 @@ PcmBuffer TonePcm(double seconds) {
 std::shared_ptr<AudioClip> Tone(const std::string& name, double seconds) {
   return AudioClip::FromPcm(name, TonePcm(seconds));
 }
-
-// Holds the audio worker inside a render until released, so a test can ask for a clip that the
-// worker has not come to yet.
-struct Gate {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool entered = false;
-  bool open = false;
-  void Hold() {
-    std::unique_lock lock(mutex);
-    entered = true;
-    changed.notify_all();
-    changed.wait(lock, [this] { return open; });
-  }
-  void WaitEntered() {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [this] { return entered; });
-  }
-  void Open() {
-    std::lock_guard lock(mutex);
-    open = true;
-    changed.notify_all();
-  }
-};
 
 void Frames(World& w, int n) {
   for (int i = 0; i < n; ++i) w.Step(0.1);
@@ -94,12 +74,109 @@ TEST(AudioSource, OneShotsOverlapAndEndOnTheirOwn) {
   EXPECT_EQ(sfx->oneShotCount(), 0u);
 }
 
+TEST(AudioSource, AClipStillRenderingStartsWhenReadyAndItsClockCountsFromThen) {
+  for (bool preload : {true, false}) {
+    SCOPED_TRACE(preload ? "queued when made" : "queued by the play");
+    World world;
+    HeldClip held("held", TonePcm(0.25), preload);
+    auto* src = SceneObject::Create("src")->AddBehaviour<AudioSource>();
+    src->clip = held.clip;
+    src->Play();  // returns although the render is held
+    held.gate.WaitEntered();
+    EXPECT_TRUE(src->isPlaying());
+    EXPECT_TRUE(src->isWaiting());
+    Frames(world, 5);  // longer than the clip: waiting is not playing it
+    EXPECT_TRUE(src->isWaiting());
+    EXPECT_EQ(src->time(), 0.0f);
+    held.Release();
+    Frames(world, 1);
+    EXPECT_FALSE(src->isWaiting());
+    EXPECT_EQ(src->time(), 0.0f);
+    Frames(world, 2);
+    EXPECT_TRUE(src->isPlaying());
+    EXPECT_NEAR(src->time(), 0.2f, 1e-4f);
+    Frames(world, 1);
+    EXPECT_FALSE(src->isPlaying());
+  }
+}
+
+TEST(AudioSource, StoppingASourceThatWaitsMeansItNeverStarts) {
+  World world;
+  HeldClip held("held", TonePcm(0.25));
+  auto* src = SceneObject::Create("src")->AddBehaviour<AudioSource>();
+  src->clip = held.clip;
+  src->Play();
+  src->Stop();
+  held.Release();
+  Frames(world, 1);
+  EXPECT_FALSE(src->isPlaying());
+  EXPECT_FALSE(src->isWaiting());
+}
+
+TEST(AudioSource, AOneShotStillRenderingPlaysIfReadySoonAndIsDroppedIfLate) {
+  struct Case {
+    int framesBeforeReady;  // of 0.1 s
+    bool plays;
+  };
+  for (Case c : {Case{1, true}, Case{2, true}, Case{3, false}, Case{6, false}}) {
+    SCOPED_TRACE(c.framesBeforeReady);
+    World world;
+    HeldClip held("held", TonePcm(0.25));
+    auto* sfx = SceneObject::Create("sfx")->AddBehaviour<AudioSource>();
+    sfx->PlayOneShot(held.clip);
+    EXPECT_EQ(sfx->oneShotCount(), 1u);
+    Frames(world, c.framesBeforeReady - 1);
+    EXPECT_EQ(sfx->oneShotCount(), c.framesBeforeReady - 1 <= 2 ? 1u : 0u) << "waits a quarter second at most";
+    held.Release();
+    Frames(world, 1);
+    EXPECT_EQ(sfx->oneShotCount(), c.plays ? 1u : 0u);
+    Frames(world, 2);  // 0.2 s after it started it still sounds, 0.3 s after it has ended
+    EXPECT_EQ(sfx->oneShotCount(), c.plays ? 1u : 0u);
+    Frames(world, 1);
+    EXPECT_EQ(sfx->oneShotCount(), 0u);
+  }
+}
+
 TEST(RenderedClip, HasTheSamplesAndLengthOfItsRender) {
   auto clip = AudioClip::Rendered("tone", [] { return TonePcm(0.5); });
   EXPECT_EQ(clip->name(), "tone");
-  EXPECT_NEAR(clip->length(), 0.5, 1e-3);
-  EXPECT_TRUE(clip->ready());
   EXPECT_EQ(clip->pcm().samples, TonePcm(0.5).samples);
+  EXPECT_TRUE(clip->ready());
+  EXPECT_NEAR(clip->length(), 0.5, 1e-3);
+}
+
+TEST(RenderedClip, AskingTheLengthOfAClipStillRenderingDoesNotWait) {
+  HeldClip held("held", TonePcm(0.5));
+  held.gate.WaitEntered();
+  EXPECT_FALSE(held.clip->ready());
+  EXPECT_EQ(held.clip->length(), 0.0f);
+  held.Release();
+  EXPECT_NEAR(held.clip->length(), 0.5, 1e-3);
+}
+
+TEST(RenderedClip, RendersOnlyWhenAskedAndAgainAfterItsSamplesWereDropped) {
+  int renders = 0;
+  auto clip = test_support::CountedClip("track", TonePcm(0.3), renders);
+  // A preloaded clip queued after it is done only after the worker passed the other's place.
+  auto marker = AudioClip::Rendered("marker", [] { return TonePcm(0.1); });
+  test_support::WaitReady(marker);
+  EXPECT_EQ(renders, 0);
+  EXPECT_FALSE(clip->ready());
+
+  clip->LoadAudioData();
+  clip->LoadAudioData();  // already on its way: not queued twice
+  test_support::WaitReady(clip);
+  EXPECT_NEAR(clip->length(), 0.3, 1e-3);
+  clip->UnloadAudioData();
+  EXPECT_FALSE(clip->ready());
+  EXPECT_EQ(clip->length(), 0.0f);
+  EXPECT_TRUE(clip->pcm().samples == TonePcm(0.3).samples) << "rendered again, on the spot";
+  EXPECT_EQ(renders, 2);
+
+  auto given = Tone("given", 0.2);
+  given->UnloadAudioData();  // nothing could make them again: they stay
+  EXPECT_TRUE(given->ready());
+  EXPECT_NEAR(given->length(), 0.2, 1e-3);
 }
 
 TEST(RenderedClip, AClipAskedForBeforeTheWorkerComesToItIsRenderedOnTheSpot) {
@@ -116,10 +193,10 @@ TEST(RenderedClip, AClipAskedForBeforeTheWorkerComesToItIsRenderedOnTheSpot) {
   });
   gate.WaitEntered();
   EXPECT_FALSE(busy->ready());
-  EXPECT_NEAR(later->length(), 0.2, 1e-3) << "no wait for the worker, which is still held";
+  EXPECT_NEAR(later->pcm().seconds(), 0.2, 1e-3) << "no wait for the worker, which is still held";
   EXPECT_EQ(renderedOn, main);
   gate.Open();
-  EXPECT_NEAR(busy->length(), 0.1, 1e-3);
+  EXPECT_NEAR(busy->pcm().seconds(), 0.1, 1e-3);
 }
 
 TEST(RenderedClip, AClipDroppedBeforeItsTurnIsNeverRendered) {
@@ -161,7 +238,7 @@ TEST(AudioDevice, ClosingRendersNoClipThatIsStillWaiting) {
   EXPECT_FALSE(rendered);
   gate.Open();
   busy->pcm();
-  EXPECT_NEAR(waiting->length(), 0.1, 1e-3);
+  EXPECT_NEAR(waiting->pcm().seconds(), 0.1, 1e-3);
 }
 
 TEST(AudioDevice, PlaysThroughTheMixerOnTheDummyDriver) {
@@ -184,6 +261,35 @@ TEST(AudioDevice, PlaysThroughTheMixerOnTheDummyDriver) {
   }
   AudioDevice::Close();
   EXPECT_FALSE(AudioDevice::isOpen());
+}
+
+TEST(AudioDevice, ClipsStillRenderingReachTheMixerOnceReadyAndADroppedTrackLeavesIt) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  World world;
+  ASSERT_TRUE(AudioDevice::Open());
+  {
+    HeldClip music("music", TonePcm(30), false);
+    HeldClip shot("shot", TonePcm(30));
+    auto* src = SceneObject::Create("src")->AddBehaviour<AudioSource>();
+    src->clip = music.clip;
+    src->loop = true;
+    src->Play();
+    src->PlayOneShot(shot.clip);
+    Frames(world, 1);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+    shot.Release();
+    Frames(world, 1);
+    EXPECT_EQ(Mix_Playing(-1), 1) << "the one-shot";
+    music.Release();
+    Frames(world, 1);
+    EXPECT_EQ(Mix_Playing(-1), 2) << "and the music";
+    music.clip->UnloadAudioData();
+    EXPECT_EQ(Mix_Playing(-1), 1) << "a chunk is freed only off the mixer";
+    src->sceneObject()->Destroy();
+    Frames(world, 1);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+  }
+  AudioDevice::Close();
 }
 
 }  // namespace

@@ -1,20 +1,26 @@
 // The sound player: the mix window, variants, music fades and the mute toggle.
+#include "presentation/audio_assistant.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "platform/settings_store.hpp"
 #include "platform/world.hpp"
-#include "presentation/audio_assistant.hpp"
+#include "tests/support/held_render.hpp"
 
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
 
-std::shared_ptr<AudioClip> Clip(const std::string& name, double seconds = 0.2) {
+PcmBuffer Samples(double seconds) {
   PcmBuffer pcm;
   pcm.samples.assign(size_t(seconds * pcm.sampleRate) * 2, 1000);
-  return AudioClip::FromPcm(name, std::move(pcm));
+  return pcm;
+}
+
+std::shared_ptr<AudioClip> Clip(const std::string& name, double seconds = 0.2) {
+  return AudioClip::FromPcm(name, Samples(seconds));
 }
 
 class Audio : public ::testing::Test {
@@ -85,7 +91,7 @@ TEST_F(Audio, MuteFadesOutAndUnmuteBringsTheSameTrackBack) {
   EXPECT_FALSE(music->isPlaying());
   EXPECT_EQ(world.settings()->GetInt("Mute"), 1);
   EXPECT_EQ(SettingsStore(dir / "s.dat").GetInt("Mute"), 1);  // flushed
-  AudioAssistant::Shot("ChipHit");  // effects ignore mute
+  AudioAssistant::Shot("ChipHit");                            // effects ignore mute
   EXPECT_EQ(sfx->oneShotCount(), 1u);
 
   player->MuteButton();
@@ -94,6 +100,43 @@ TEST_F(Audio, MuteFadesOutAndUnmuteBringsTheSameTrackBack) {
   EXPECT_EQ(music->clip->name(), "level");
   EXPECT_EQ(world.settings()->GetInt("Mute"), 0);
   std::filesystem::remove_all(dir);
+}
+
+// Tracks as the game makes them: rendered when a page first wants them, and only while they play.
+TEST_F(Audio, ATrackIsRenderedWhenWantedFadesInOnceReadyAndGivesItsSamplesBackWhenItStops) {
+  int mapRenders = 0;
+  auto map = test_support::CountedClip("map", Samples(10), mapRenders);
+  test_support::HeldClip level("level", Samples(10), false);
+  player->tracks = {{"Map", map}, {"Level", level.clip}};
+
+  player->PlayMusic("Map");
+  test_support::WaitReady(map);
+  Frames(20);
+  EXPECT_TRUE(music->isPlaying());
+  EXPECT_FLOAT_EQ(music->volume(), 1.0f);
+  EXPECT_EQ(mapRenders, 1);
+  EXPECT_FALSE(level.gate.Entered()) << "no page wanted it yet";
+
+  player->PlayMusic("Level");  // its render starts while the map fades out, and is held
+  Frames(30);
+  EXPECT_FALSE(map->ready()) << "the stopped track dropped its samples";
+  EXPECT_TRUE(music->isWaiting());
+  EXPECT_EQ(music->volume(), 0.0f);
+  level.Release();
+  Frames(9);
+  EXPECT_FALSE(music->isWaiting());
+  EXPECT_GT(music->volume(), 0.0f);
+  EXPECT_LE(music->volume(), 9 * kFrame + 1e-4) << "the fade started with the track";
+  Frames(20);
+  EXPECT_FLOAT_EQ(music->volume(), 1.0f);
+
+  player->PlayMusic("Map");
+  test_support::WaitReady(map);
+  Frames(40);
+  EXPECT_EQ(music->clip, map);
+  EXPECT_TRUE(music->isPlaying());
+  EXPECT_EQ(mapRenders, 2);
+  EXPECT_FALSE(level.clip->ready());
 }
 
 }  // namespace
