@@ -192,6 +192,8 @@ HeadlessDriver::~HeadlessDriver() {
   }
 }
 
+long HeadlessDriver::presents() const { return app_ ? app_->presentCount() : 0; }
+
 void HeadlessDriver::Wheel(float notches) {
   Queue(0, [this, notches] { app_->InjectWheel({0, notches}); });
 }

@@ -52,6 +52,8 @@ class HeadlessDriver {
   const std::string& error() const { return error_; }
   World& world() { return *world_; }
   long frame() const { return frame_; }
+  // Frames presented so far (every drawn one headless; in a window only those that changed).
+  long presents() const;
 
   // Input in screen pixels (origin bottom-left, y up), delivered as SDL events in the next frame.
   void Press(Vec2 screen);

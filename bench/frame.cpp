@@ -1,6 +1,7 @@
 // Frame cost of a busy 12 x 12 level: cascades keep falling while the frame loop runs headless,
 // once without drawing and once drawing every frame into the offscreen surface; and the cost of
 // level 1's calm board drawn every frame, against its update alone.
+#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include "app/headless_driver.hpp"
@@ -79,10 +80,32 @@ void Calm(benchmark::State& state, bool draw) {
 void BM_CalmLevel1UpdateOnly(benchmark::State& state) { Calm(state, false); }
 void BM_CalmLevel1WithDrawing(benchmark::State& state) { Calm(state, true); }
 
+// The same board in a window, as the player has it: each frame is recorded and compared with the one
+// on screen, and only what changed is drawn and presented (the hint's chips pulse after 5 s at rest).
+// SDL's dummy video driver with the software renderer: no display needed, nothing waits for one.
+void BM_CalmLevel1InWindow(benchmark::State& state) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  DriverOptions options;
+  options.level = 1;
+  options.window = true;
+  options.paced = false;
+  HeadlessDriver driver(options);
+  if (!driver.ok() || !driver.RunUntilCalm(60 * 60)) {
+    state.SkipWithError(driver.ok() ? "level 1 never came to rest" : driver.error().c_str());
+    return;
+  }
+  const long presentsAtStart = driver.presents();
+  for (auto _ : state) driver.Step(1);
+  state.counters["presents_per_frame"] = double(driver.presents() - presentsAtStart) / double(state.iterations());
+  state.SetLabel("level 1 at rest in a window, drawn where it changed");
+}
+
 }  // namespace
 
 BENCHMARK(BM_BusyFrameUpdateOnly)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_BusyFrameWithDrawing)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_CalmLevel1UpdateOnly)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_CalmLevel1WithDrawing)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_CalmLevel1InWindow)->Unit(benchmark::kMicrosecond)->MinTime(4.0);
 BENCHMARK_MAIN();

@@ -154,7 +154,10 @@ SdlApp::SdlApp(World& world, SdlAppOptions options)
       return;
     }
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer_, &info) == 0) vsyncActive_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+      vsyncActive_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+      screenKeepsFrame_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
     // A faster display gets its own rate; a real vsync then paces the loop and the pacer never waits.
     SDL_DisplayMode mode;
     if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 60)
@@ -551,8 +554,21 @@ void SdlApp::DropCanvas() {
   canvas_ = nullptr;
 }
 
+bool SdlApp::ScreenKeepsFrame() {
+  if (!screenKeepsFrame_) return false;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (w != canvasW_ || h != canvasH_) redraw_ = true;  // a new surface, of another size
+  canvasW_ = w;
+  canvasH_ = h;
+  return true;
+}
+
 bool SdlApp::DrawRecorded() {
-  const bool canvas = EnsureCanvas();  // a new canvas asks for a whole frame
+  // The software renderer draws into the window's own surface, which keeps its pixels from one
+  // present to the next: it is the canvas. Other renderers present buffers that lose theirs.
+  const bool onScreen = ScreenKeepsFrame();
+  const bool canvas = onScreen || EnsureCanvas();  // a new canvas asks for a whole frame
   const bool wanted = redraw_ || pendingScreenshot_.has_value();
   if (!canvas) {
     if (!wanted && !recorder_->changed()) return false;
@@ -567,7 +583,7 @@ bool SdlApp::DrawRecorded() {
   for (const PixelRect& r : damage) damaged += r.area();
   // A screenshot is of the whole frame as drawn at once.
   const bool whole = wanted || 2 * damaged > long(canvasW_) * long(canvasH_);
-  if (SDL_SetRenderTarget(renderer_, canvas_) != 0) {
+  if (!onScreen && SDL_SetRenderTarget(renderer_, canvas_) != 0) {
     DropCanvas();
     canvasFailed_ = true;
     recorder_->Replay();
@@ -578,8 +594,10 @@ bool SdlApp::DrawRecorded() {
   } else {
     recorder_->Replay(damage);
   }
-  SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
+  if (!onScreen) {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
+  }
   return true;
 }
 

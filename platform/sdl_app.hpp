@@ -124,6 +124,9 @@ class SdlApp {
   // The canvas at the output's size, made anew when it is missing or the size changed; false when
   // the renderer cannot draw into textures.
   bool EnsureCanvas();
+  // Whether the window's surface itself keeps the last frame (the software renderer's does); a size
+  // change then asks for a whole frame.
+  bool ScreenKeepsFrame();
   void DropCanvas();
   // Saves a pending screenshot, then presents.
   void Present();
@@ -155,6 +158,7 @@ class SdlApp {
   SDL_Texture* canvas_ = nullptr;
   int canvasW_ = 0, canvasH_ = 0;
   bool canvasFailed_ = false;
+  bool screenKeepsFrame_ = false;
   std::optional<std::filesystem::path> pendingScreenshot_;
   std::optional<std::filesystem::path> lastScreenshot_;
   std::optional<std::chrono::steady_clock::time_point> firstPresent_;
