@@ -543,6 +543,7 @@ bool SdlApp::EnsureCanvas() {
     return false;
   }
   SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeNearest);  // copied texel for pixel: nothing to filter
   canvasW_ = w;
   canvasH_ = h;
   redraw_ = true;
