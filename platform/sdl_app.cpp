@@ -505,6 +505,7 @@ bool SdlApp::RunFrame() {
       DrawInto(*recorder_);
     });
     if (redraw_ || pendingScreenshot_.has_value() || recorder_->changed()) {
+      graphics_->RasteriseAhead([this] { recorder_->Replay(); });
       recorder_->Replay();
       graphics_->FrameDrawn();
       redraw_ = false;
