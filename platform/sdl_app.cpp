@@ -161,6 +161,7 @@ SdlApp::SdlApp(World& world, SdlAppOptions options)
       pacer_.set_period(1.0 / mode.refresh_rate);
   }
   graphics_ = std::make_unique<SdlGraphics>(renderer_, options_.spriteDir, options_.fontDir);
+  if (options_.headless && !options_.drawHeadless) graphics_->DrawBigCutsInto(target_);
   recorder_ = std::make_unique<FrameRecorder>(*graphics_);
   UpdateScreenSize();
   lastCounter_ = SDL_GetPerformanceCounter();

@@ -422,6 +422,10 @@ bool SdlGraphics::DrawVisiblePart(const std::string& sprite, Rect dest, Color co
                 double(box.height));
   if (!source->cuts.contains(cut) && source->cuts.size() >= kMaxCuts) return false;
   source->cuts.insert(cut);
+  if (directTarget_ != nullptr && !planning_) {
+    const SDL_Rect at{int(x0), int(FlipY(y1)), pixelW, pixelH};
+    return BlitSvgRaster(CutSvg(source->bytes, box, pixelW, pixelH), at, color);
+  }
   SpriteKey key{sprite + cut, pixelW, pixelH};
   CachedTexture* tex = sprites_.Find(key, frame_);
   if (tex == nullptr) tex = CacheSvgRaster(key, CutSvg(source->bytes, box, pixelW, pixelH));
@@ -432,6 +436,35 @@ bool SdlGraphics::DrawVisiblePart(const std::string& sprite, Rect dest, Color co
   SDL_SetTextureAlphaMod(tex->texture, tint.a);
   SDL_FRect d{x0, FlipY(y1), float(pixelW), float(pixelH)};
   SDL_RenderCopyF(renderer_, tex->texture, nullptr, &d);
+  return true;
+}
+
+bool SdlGraphics::BlitSvgRaster(const std::string& bytes, SDL_Rect at, Color color) {
+  SDL_Surface* raster = RasteriseSvg(bytes, at.w, at.h);
+  if (raster == nullptr) return false;
+  if (raster->w != at.w || raster->h != at.h) {
+    SDL_FreeSurface(raster);
+    return false;
+  }
+  // What the renderer has queued lands first. Then the blit the software renderer makes for a
+  // texture copied at its own size: the same modulation and blending, within the renderer's clip.
+  SDL_RenderFlush(renderer_);
+  const SDL_Color tint = ToSdl(color);
+  SDL_SetSurfaceColorMod(raster, tint.r, tint.g, tint.b);
+  SDL_SetSurfaceAlphaMod(raster, tint.a);
+  SDL_SetSurfaceBlendMode(raster, SDL_BLENDMODE_BLEND);
+  SDL_Rect kept;
+  SDL_GetClipRect(directTarget_, &kept);
+  SDL_Rect clip{0, 0, directTarget_->w, directTarget_->h};
+  if (SDL_RenderIsClipEnabled(renderer_)) {
+    SDL_Rect set;
+    SDL_RenderGetClipRect(renderer_, &set);
+    SDL_IntersectRect(&set, &clip, &clip);
+  }
+  SDL_SetClipRect(directTarget_, &clip);
+  SDL_BlitSurface(raster, nullptr, directTarget_, &at);
+  SDL_SetClipRect(directTarget_, &kept);
+  SDL_FreeSurface(raster);
   return true;
 }
 

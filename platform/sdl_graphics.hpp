@@ -16,6 +16,7 @@
 
 #include "platform/graphics.hpp"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -64,6 +65,12 @@ class SdlGraphics final : public Graphics {
   // without it, only sooner: each raster is made by the same code, and every choice (which size,
   // which cut) is still taken when the frame is really drawn.
   void RasteriseAhead(const std::function<void()>& drawFrame);
+  // For a software renderer that draws into `target` and whose frames are drawn one at a time, far
+  // apart (headless runs that draw only the frames they save): the visible parts of pictures far
+  // bigger than the screen are rasterised and put straight onto the target instead of into a
+  // texture kept for later frames. The same pixels, without a texture as big as the screen beside
+  // the raster it was made from; each frame drawn rasterises them again.
+  void DrawBigCutsInto(SDL_Surface* target) { directTarget_ = target; }
   // Drops every texture and font, e.g. after the renderer lost its device.
   void ClearCaches();
   // Ends a drawn frame. A sprite drawn at one size in kSteadyFrames frames running gets a raster of
@@ -198,6 +205,9 @@ class SdlGraphics final : public Graphics {
   const CachedTexture* TextTexture(const std::string& utf8, FontFace face, int size);
   _TTF_Font* Font(FontFace face, int size);
   void DrawPlaceholder(Rect dest, float degrees, Vec2 pivot);
+  // Draws SVG `bytes` rasterised at `at`'s size onto the direct target at `at` (top-left pixels), as
+  // the software renderer would draw its texture there; false when it does not come out at that size.
+  bool BlitSvgRaster(const std::string& bytes, SDL_Rect at, Color color);
   // Draws only the on-screen part of an SVG sprite that reaches far past the screen, rasterised at
   // the size it shows; false when the sprite is drawn whole instead.
   bool DrawVisiblePart(const std::string& sprite, Rect dest, Color color);
@@ -220,6 +230,7 @@ class SdlGraphics final : public Graphics {
   bool planning_ = false;  // calls only note what they lack, drawing nothing
   std::unordered_set<SpriteKey, SpriteKeyHash> planned_;
   std::vector<RasterJob> jobs_;
+  SDL_Surface* directTarget_ = nullptr;  // see DrawBigCutsInto
   uint64_t frame_ = 1;
   Lru<TextKey, TextKeyHash> texts_;
   std::vector<SDL_Texture*> evicted_;

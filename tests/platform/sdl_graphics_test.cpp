@@ -544,4 +544,26 @@ TEST_F(OffscreenTarget, TheByteBoundSparesTheFrameBeingDrawn) {
   ExpectColor(At(27, 20), kWhiteRgba, 8, "the middle of the panel drawn last");
 }
 
+// Drawn straight onto the target, a big picture's visible part looks exactly as drawn through a
+// texture, over what is already there, tinted, half transparent and within a clip, and leaves no
+// texture behind.
+TEST_F(OffscreenTarget, BigCutsDrawnStraightOntoTheTargetLookTheSame) {
+  Write("bands.svg", Bands(true));
+  auto draw = [this](bool straight) {
+    MakeTarget(kSize, SdlGraphics::Limits{});
+    if (straight) gfx_->DrawBigCutsInto(surface_);
+    gfx_->DrawSprite("quadrants.svg", {0, 0, 64, 64}, 0, {0.5f, 0.5f}, Color::White());
+    gfx_->SetClip(Rect{5, 7, 50, 40});
+    gfx_->DrawSprite("bands.svg", {-100, -20, 300, 90}, 0, {0.5f, 0.5f}, {1, 0.5f, 1, 0.6f});
+    gfx_->SetClip(std::nullopt);
+    gfx_->DrawSprite("white.svg", {20, 20, 8, 8}, 0, {0.5f, 0.5f}, {0, 0, 1, 1});
+    return Image();
+  };
+  const std::vector<Rgba> textured = draw(false);
+  const std::vector<Rgba> straight = draw(true);
+  EXPECT_EQ(Differing(straight, textured), 0);
+  EXPECT_EQ(gfx_->spriteTextureCount(), 2u) << "only the small sprites are kept";
+  ExpectColor(At(24, 24), kBlue, 8, "drawn after it, on top");
+}
+
 }  // namespace
