@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -166,6 +167,9 @@ SdlGraphics::~SdlGraphics() {
 }
 
 void SdlGraphics::ClearCaches() {
+  for (auto& [key, raster] : background_)
+    if (SDL_Surface* surface = raster.get()) SDL_FreeSurface(surface);
+  background_.clear();
   sprites_.Clear([](SDL_Texture* t) { SDL_DestroyTexture(t); });
   steady_.clear();
   exactMade_.clear();
@@ -312,7 +316,6 @@ void SdlGraphics::ExactRasterMade(const SpriteKey& key) {
   if (exactMade_.size() >= kRemembered) exactMade_.clear();
   exactMade_.insert(key);
   // A big picture (a background) would otherwise be kept twice, at its bucket and at its own size.
-  constexpr int kBigRaster = 256 * 256;
   const SourceFile* source = Source(key.file);
   if (key.width * key.height >= kBigRaster && !source->missing)
     if (SDL_Texture* bucket = sprites_.Take(BucketKey(key.file, *source, float(key.width), float(key.height))))
@@ -325,10 +328,22 @@ void SdlGraphics::Plan(const SpriteKey& key, std::string svg, bool exactSize) {
 }
 
 void SdlGraphics::RasteriseAhead(const std::function<void()>& drawFrame) {
+  TakeBackgroundRasters(false);
   planning_ = true;
   drawFrame();
   planning_ = false;
   planned_.clear();
+  // A big picture whose size has held gets its exact raster in the background while its bucket is
+  // still drawn: at 540 x 960 that raster takes 15 to 35 ms, two frames' stall a few frames after
+  // every page with a background shows.
+  std::erase_if(jobs_, [this](RasterJob& job) {
+    if (!job.key.exact || job.key.width * job.key.height < kBigRaster) return false;
+    background_.emplace(
+        job.key, std::async(std::launch::async, [svg = std::move(job.svg), w = job.key.width, h = job.key.height] {
+          return RasteriseSvg(svg, w, h);
+        }));
+    return true;
+  });
   if (jobs_.empty()) return;
   // Each picture on a thread of its own, up to a few: on the first frames several backgrounds of
   // 15 to 35 ms each are made at once. Textures are made here on the calling thread, as SDL wants.
@@ -355,6 +370,22 @@ void SdlGraphics::RasteriseAhead(const std::function<void()>& drawFrame) {
     }
   }
   jobs_.clear();
+}
+
+void SdlGraphics::TakeBackgroundRasters(bool wait) {
+  for (auto it = background_.begin(); it != background_.end();) {
+    if (!wait && it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      ++it;
+      continue;
+    }
+    SDL_Surface* surface = it->second.get();
+    if (surface != nullptr && surface->w == it->first.width && surface->h == it->first.height) {
+      CacheSurface(it->first, surface);
+    } else if (surface != nullptr) {
+      SDL_FreeSurface(surface);
+    }
+    it = background_.erase(it);
+  }
 }
 
 void SdlGraphics::FrameDrawn() {
@@ -384,6 +415,7 @@ const SdlGraphics::CachedTexture* SdlGraphics::ExactSpriteTexture(const std::str
   if (source->missing || !source->cuttable) return nullptr;
   SpriteKey key{sprite, pixelW, pixelH, true};
   if (CachedTexture* hit = sprites_.Find(key, frame_)) return hit;
+  if (background_.contains(key)) return nullptr;
   if (!exactMade_.contains(key)) {
     // Counted once a frame, however many passes draw it.
     SteadySize& steady = steady_[key];

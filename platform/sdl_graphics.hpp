@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <list>
 #include <memory>
 #include <set>
@@ -64,7 +65,11 @@ class SdlGraphics final : public Graphics {
   // threads side by side; the same calls made next then find them all. What is drawn is the same as
   // without it, only sooner: each raster is made by the same code, and every choice (which size,
   // which cut) is still taken when the frame is really drawn.
+  // The exact rasters of big pictures are the exception: they are made in the background, and the
+  // frames drawn meanwhile show the picture from its bucket, as they did before its size held.
   void RasteriseAhead(const std::function<void()>& drawFrame);
+  // Caches the exact rasters made in the background by now, or when `wait`, all of them.
+  void TakeBackgroundRasters(bool wait);
   // For a software renderer that draws into `target` and whose frames are drawn one at a time, far
   // apart (headless runs that draw only the frames they save): the visible parts of pictures far
   // bigger than the screen are rasterised and put straight onto the target instead of into a
@@ -230,6 +235,9 @@ class SdlGraphics final : public Graphics {
   bool planning_ = false;  // calls only note what they lack, drawing nothing
   std::unordered_set<SpriteKey, SpriteKeyHash> planned_;
   std::vector<RasterJob> jobs_;
+  std::unordered_map<SpriteKey, std::future<SDL_Surface*>, SpriteKeyHash> background_;
+  // Rasters of this many pixels or more are big: made in the background once steady, kept once.
+  static constexpr int kBigRaster = 256 * 256;
   SDL_Surface* directTarget_ = nullptr;  // see DrawBigCutsInto
   uint64_t frame_ = 1;
   Lru<TextKey, TextKeyHash> texts_;

@@ -566,4 +566,34 @@ TEST_F(OffscreenTarget, BigCutsDrawnStraightOntoTheTargetLookTheSame) {
   ExpectColor(At(24, 24), kBlue, 8, "drawn after it, on top");
 }
 
+// A big picture's exact raster is made in the background once its size holds; until it is there the
+// frames show the picture from its bucket, as before, and then exactly as drawn without it.
+TEST_F(OffscreenTarget, ABigPictureGetsItsExactRasterInTheBackground) {
+  MakeTarget(512, SdlGraphics::Limits{});
+  Write("bands.svg", Bands(true));
+  auto frame = [this] {
+    gfx_->Clear({0, 0, 0, 1});
+    gfx_->DrawSprite("bands.svg", {3, 5, 301, 301}, 0, {0.5f, 0.5f}, Color::White());
+  };
+  std::vector<std::vector<Rgba>> plain;
+  for (int i = 0; i <= SdlGraphics::kSteadyFrames; ++i) {
+    frame();
+    gfx_->FrameDrawn();
+    plain.push_back(Image());
+  }
+  MakeTarget(512, SdlGraphics::Limits{});
+  for (int i = 0; i < SdlGraphics::kSteadyFrames; ++i) {
+    gfx_->RasteriseAhead(frame);
+    frame();
+    gfx_->FrameDrawn();
+    EXPECT_EQ(Differing(Image(), plain[0]), 0) << "from the bucket, frame " << i;
+  }
+  EXPECT_GT(Differing(plain[SdlGraphics::kSteadyFrames], plain[0]), 0) << "the exact raster shows";
+  gfx_->TakeBackgroundRasters(true);
+  gfx_->RasteriseAhead(frame);
+  frame();
+  EXPECT_EQ(Differing(Image(), plain[SdlGraphics::kSteadyFrames]), 0);
+  EXPECT_EQ(gfx_->spriteTextureCount(), 1u) << "the bucket goes once the exact raster is there";
+}
+
 }  // namespace
