@@ -1,6 +1,7 @@
 // Start-up: options, the world, the saved settings, then the frame loop.
 #include "app/game_main.hpp"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -163,6 +164,9 @@ int RunSoakCommand(const CommandLine& cl) {
 }  // namespace
 
 int GameMain(int argc, char** argv) {
+  // One malloc arena for every thread: the raster workers would otherwise each get one of their own
+  // that keeps what they freed (4 MiB more at the peak of a window's start, in both renderers).
+  mallopt(M_ARENA_MAX, 1);
   std::vector<std::string> args(argv + 1, argv + argc);
   CommandLine cl = ParseCommandLine(args);
   if (!cl.error.empty()) {

@@ -103,8 +103,8 @@ class SdlGraphics final : public Graphics {
     size_t bytes() const { return size_t(width) * size_t(height) * 4; }
   };
   // A map bounded by count and by bytes whose least recently used entries go first; the caller
-  // frees what falls out. Entries used in frame `keepFrame` stay past the byte bound: a frame that
-  // needs more than it would otherwise rasterise its pictures again every time it is drawn.
+  // frees what falls out. Entries used in the frame of the one inserted stay past the byte bound: a
+  // frame that needs more would otherwise rasterise its pictures again every time it is drawn.
   template <class Key, class Hash>
   class Lru {
    public:
