@@ -1,6 +1,7 @@
 // Start-up: options, the world, the saved settings, then the frame loop.
 #include "app/game_main.hpp"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "app/bot_command.hpp"
 #include "app/command_line.hpp"
 #include "app/demo_scene.hpp"
+#include "app/first_interactive.hpp"
 #include "app/game_scene.hpp"
 #include "app/headless_driver.hpp"
 #include "app/soak.hpp"
@@ -38,13 +40,18 @@ constexpr long kHeadlessDefaultFrames = 600;
 constexpr uint64_t kHeadlessDefaultSeed = 1;
 
 // Frames until the window closes or `frames` have run; the last one is saved when asked. The headless
-// clock moves one fixed step per frame so that timers see game time pass.
+// clock moves one fixed step per frame so that timers see game time pass. In a window, the first
+// frame on screen that takes input is logged with the time since the process started.
 int RunLoop(SdlApp& app, std::optional<long> frames, const std::string& screenshot, ManualClock* clock) {
   if (!screenshot.empty() && !frames) frames = 1;
+  FirstInteractiveFrame interactive;
   for (long n = 0; !frames || n < *frames; ++n) {
     if (!screenshot.empty() && n + 1 == *frames) app.RequestScreenshot(screenshot);
     if (!app.RunFrame()) break;
     if (clock != nullptr) clock->Advance(std::chrono::duration<double>(kHeadlessDelta));
+    // The screen shows this frame's state once any frame is presented: an unchanged frame is not
+    // presented again.
+    if (clock == nullptr && app.presentCount() > 0) interactive.FrameShown(PageTakesInput());
   }
   if (!screenshot.empty() && !app.lastScreenshot()) {
     std::fprintf(stderr, "match3: no screenshot was saved to %s\n", screenshot.c_str());
@@ -160,6 +167,9 @@ int RunSoakCommand(const CommandLine& cl) {
 }  // namespace
 
 int GameMain(int argc, char** argv) {
+  // One malloc arena for every thread: the raster workers would otherwise each get one of their own
+  // that keeps what they freed (4 MiB more at the peak of a window's start, in both renderers).
+  mallopt(M_ARENA_MAX, 1);
   std::vector<std::string> args(argv + 1, argv + argc);
   CommandLine cl = ParseCommandLine(args);
   if (!cl.error.empty()) {

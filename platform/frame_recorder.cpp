@@ -325,10 +325,15 @@ void FrameRecorder::Draw(const Frame& f, const Call& c, const PixelRect* area) {
   }
 }
 
-void FrameRecorder::Replay() {
+void FrameRecorder::Rehearse() {
   const Frame& f = frames_[current_];
   for (size_t i = 0; i < f.count; ++i) Draw(f, f.calls[i], nullptr);
   if (f.clip) target_.SetClip(std::nullopt);
+}
+
+void FrameRecorder::Replay() {
+  Rehearse();
+  const Frame& f = frames_[current_];
   // A frame drawn whole because of what changed settles as a partial one would; one drawn whole
   // without asking what changed settles everywhere.
   Drawn(changesTaken_ ? std::move(changes_) : std::vector<PixelRect>{{0, 0, f.width, f.height}});

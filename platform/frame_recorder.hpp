@@ -52,6 +52,9 @@ class FrameRecorder final : public Graphics {
   std::vector<PixelRect> Damage();
   // Draws the frame recorded since Begin into the target.
   void Replay();
+  // Makes the same calls as Replay without counting the frame as drawn: for a target that only
+  // looks at what a frame will need.
+  void Rehearse();
   // Draws into the target only the calls of the frame recorded since Begin that reach `areas`,
   // clipped to them: over the previous frame, this leaves the whole new frame.
   void Replay(const std::vector<PixelRect>& areas);

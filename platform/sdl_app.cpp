@@ -164,6 +164,7 @@ SdlApp::SdlApp(World& world, SdlAppOptions options)
       pacer_.set_period(1.0 / mode.refresh_rate);
   }
   graphics_ = std::make_unique<SdlGraphics>(renderer_, options_.spriteDir, options_.fontDir);
+  if (options_.headless && !options_.drawHeadless) graphics_->DrawBigCutsInto(target_);
   recorder_ = std::make_unique<FrameRecorder>(*graphics_);
   recorder_->set_settleFrames(SdlGraphics::kSteadyFrames);
   UpdateScreenSize();
@@ -573,7 +574,7 @@ bool SdlApp::DrawRecorded() {
   const bool wanted = redraw_ || pendingScreenshot_.has_value();
   if (!canvas) {
     if (!wanted && !recorder_->changed()) return false;
-    recorder_->Replay();
+    ReplayWhole();
     return true;
   }
   std::vector<PixelRect> damage;
@@ -587,11 +588,11 @@ bool SdlApp::DrawRecorded() {
   if (!onScreen && SDL_SetRenderTarget(renderer_, canvas_) != 0) {
     DropCanvas();
     canvasFailed_ = true;
-    recorder_->Replay();
+    ReplayWhole();
     return true;
   }
   if (whole) {
-    recorder_->Replay();
+    ReplayWhole();
   } else {
     recorder_->Replay(damage);
   }
@@ -600,6 +601,13 @@ bool SdlApp::DrawRecorded() {
     SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
   }
   return true;
+}
+
+void SdlApp::ReplayWhole() {
+  // The pictures the frame lacks are rasterised side by side first; a partial frame seldom lacks
+  // any, and makes them as it goes.
+  graphics_->RasteriseAhead([this] { recorder_->Rehearse(); });
+  recorder_->Replay();
 }
 
 void SdlApp::DrawInto(Graphics& g) {

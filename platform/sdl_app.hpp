@@ -121,6 +121,8 @@ class SdlApp {
   // Draws the recorded frame if it differs from the one on screen: into the canvas only where it
   // changed, or whole. False when nothing needed drawing.
   bool DrawRecorded();
+  // Draws the whole recorded frame.
+  void ReplayWhole();
   // The canvas at the output's size, made anew when it is missing or the size changed; false when
   // the renderer cannot draw into textures.
   bool EnsureCanvas();

@@ -6,16 +6,19 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <thread>
 
 #include "platform/log.hpp"
 
@@ -115,6 +118,17 @@ std::string CutSvg(const std::string& bytes, Rect box, int pixelW, int pixelH) {
   return bytes.substr(0, open) + tag + bytes.substr(close);
 }
 
+// The SVG rasterised at `pixelW` x `pixelH`; null when it cannot be. Safe on any thread: the
+// decoder (SDL_image's copy of nanosvg) keeps no state between calls and parses and rasterises on
+// buffers of its own, SDL guards its shared pixel formats with a lock, and its error text is kept
+// per thread.
+SDL_Surface* RasteriseSvg(const std::string& bytes, int pixelW, int pixelH) {
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+  SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, pixelW, pixelH);
+  SDL_RWclose(rw);
+  return surface;
+}
+
 Vec2 Rotate(Vec2 p, Vec2 about, float degrees) {
   float r = degrees * Mathf::Deg2Rad;
   float c = std::cos(r), s = std::sin(r);
@@ -126,8 +140,8 @@ Vec2 Rotate(Vec2 p, Vec2 about, float degrees) {
 struct SdlGraphics::SourceFile {
   bool missing = true;
   bool svg = false;
-  bool cuttable = false;  // its visible part can be rasterised alone (see CutSvg)
-  int cuts = 0;           // different parts rasterised so far
+  bool cuttable = false;       // its visible part can be rasterised alone (see CutSvg)
+  std::set<std::string> cuts;  // the different parts rasterised so far
   std::string bytes;
   float width = 0;  // intrinsic size
   float height = 0;
@@ -153,8 +167,12 @@ SdlGraphics::~SdlGraphics() {
 }
 
 void SdlGraphics::ClearCaches() {
+  for (auto& [key, raster] : background_)
+    if (SDL_Surface* surface = raster.get()) SDL_FreeSurface(surface);
+  background_.clear();
   sprites_.Clear([](SDL_Texture* t) { SDL_DestroyTexture(t); });
   steady_.clear();
+  exactMade_.clear();
   texts_.Clear([](SDL_Texture* t) { SDL_DestroyTexture(t); });
   for (auto& [key, open] : fonts_) TTF_CloseFont(open.font);
   fonts_.clear();
@@ -248,11 +266,21 @@ const SdlGraphics::CachedTexture* SdlGraphics::SpriteTexture(const std::string& 
   SourceFile* source = Source(sprite);
   if (source->missing) return nullptr;
   const SpriteKey key = BucketKey(sprite, *source, pixelW, pixelH);
-  if (CachedTexture* hit = sprites_.Find(key)) return hit;
+  if (CachedTexture* hit = sprites_.Find(key, frame_)) return hit;
+  if (planning_) {
+    // A picture of another kind, or one that fails, is left to the frame itself.
+    if (source->svg) Plan(key, source->bytes, false);
+    return nullptr;
+  }
 
-  SDL_RWops* rw = SDL_RWFromConstMem(source->bytes.data(), int(source->bytes.size()));
-  SDL_Surface* surface = source->svg ? IMG_LoadSizedSVG_RW(rw, key.width, key.height) : IMG_Load_RW(rw, 0);
-  SDL_RWclose(rw);
+  SDL_Surface* surface = nullptr;
+  if (source->svg) {
+    surface = RasteriseSvg(source->bytes, key.width, key.height);
+  } else {
+    SDL_RWops* rw = SDL_RWFromConstMem(source->bytes.data(), int(source->bytes.size()));
+    surface = IMG_Load_RW(rw, 0);
+    SDL_RWclose(rw);
+  }
   if (surface == nullptr) {
     if (warned_.insert(sprite).second) Log::Warning("sprite \"" + sprite + "\" failed to rasterise: " + IMG_GetError());
     // Not tried again every frame: its size came from its header, and the rest of it is bad.
@@ -260,19 +288,104 @@ const SdlGraphics::CachedTexture* SdlGraphics::SpriteTexture(const std::string& 
     source->bytes.clear();
     return nullptr;
   }
+  CachedTexture* stored = CacheSurface(key, surface);
+  if (stored == nullptr && warned_.insert(sprite).second)
+    Log::Warning("sprite \"" + sprite + "\" has no texture: " + SDL_GetError());
+  return stored;
+}
+
+SdlGraphics::CachedTexture* SdlGraphics::CacheSurface(const SpriteKey& key, SDL_Surface* surface) {
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
-  CachedTexture entry{texture, surface->w, surface->h};
+  CachedTexture entry{texture, surface->w, surface->h, frame_};
   SDL_FreeSurface(surface);
-  if (texture == nullptr) {
-    if (warned_.insert(sprite).second) Log::Warning("sprite \"" + sprite + "\" has no texture: " + SDL_GetError());
-    return nullptr;
-  }
+  if (texture == nullptr) return nullptr;
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-  CachedTexture* stored = sprites_.Insert(key, entry, limits_.spriteTextures, evicted_);
+  CachedTexture* stored = sprites_.Insert(key, entry, limits_.spriteTextures, limits_.spriteBytes, evicted_);
   for (SDL_Texture* t : evicted_) SDL_DestroyTexture(t);
   evicted_.clear();
+  if (key.exact) ExactRasterMade(key);
   return stored;
+}
+
+void SdlGraphics::ExactRasterMade(const SpriteKey& key) {
+  steady_.erase(key);
+  // Remembered so that, once evicted, it comes back at once instead of from its bucket for a few
+  // frames: what is drawn does not depend on what the caches kept.
+  constexpr size_t kRemembered = 4096;
+  if (exactMade_.size() >= kRemembered) exactMade_.clear();
+  exactMade_.insert(key);
+  // A big picture (a background) would otherwise be kept twice, at its bucket and at its own size.
+  const SourceFile* source = Source(key.file);
+  if (key.width * key.height >= kBigRaster && !source->missing)
+    if (SDL_Texture* bucket = sprites_.Take(BucketKey(key.file, *source, float(key.width), float(key.height))))
+      SDL_DestroyTexture(bucket);
+}
+
+void SdlGraphics::Plan(const SpriteKey& key, std::string svg, bool exactSize) {
+  if (!planned_.insert(key).second) return;
+  jobs_.push_back({key, std::move(svg), exactSize});
+}
+
+void SdlGraphics::RasteriseAhead(const std::function<void()>& drawFrame) {
+  TakeBackgroundRasters(false);
+  planning_ = true;
+  drawFrame();
+  planning_ = false;
+  planned_.clear();
+  // A big picture whose size has held gets its exact raster in the background while its bucket is
+  // still drawn: at 540 x 960 that raster takes 15 to 35 ms, two frames' stall a few frames after
+  // every page with a background shows.
+  std::erase_if(jobs_, [this](RasterJob& job) {
+    if (!job.key.exact || job.key.width * job.key.height < kBigRaster) return false;
+    background_.emplace(
+        job.key, std::async(std::launch::async, [svg = std::move(job.svg), w = job.key.width, h = job.key.height] {
+          return RasteriseSvg(svg, w, h);
+        }));
+    return true;
+  });
+  if (jobs_.empty()) return;
+  // Each picture on a thread of its own, up to a few: on the first frames several backgrounds of
+  // 15 to 35 ms each are made at once. Textures are made here on the calling thread, as SDL wants.
+  constexpr size_t kMaxThreads = 4;
+  std::vector<SDL_Surface*> surfaces(jobs_.size(), nullptr);
+  std::atomic<size_t> next = 0;
+  auto work = [&] {
+    for (size_t i; (i = next++) < jobs_.size();)
+      surfaces[i] = RasteriseSvg(jobs_[i].svg, jobs_[i].key.width, jobs_[i].key.height);
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (size_t n = 1; n < std::min(kMaxThreads, jobs_.size()); ++n) helpers.emplace_back(work);
+    work();
+  }
+  for (size_t i = 0; i < jobs_.size(); ++i) {
+    SDL_Surface* surface = surfaces[i];
+    const RasterJob& job = jobs_[i];
+    // What does not come out right is left for the frame to make again, and to report.
+    if (surface != nullptr && (!job.exactSize || (surface->w == job.key.width && surface->h == job.key.height))) {
+      CacheSurface(job.key, surface);
+    } else if (surface != nullptr) {
+      SDL_FreeSurface(surface);
+    }
+  }
+  jobs_.clear();
+}
+
+void SdlGraphics::TakeBackgroundRasters(bool wait) {
+  for (auto it = background_.begin(); it != background_.end();) {
+    if (!wait && it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      ++it;
+      continue;
+    }
+    SDL_Surface* surface = it->second.get();
+    if (surface != nullptr && surface->w == it->first.width && surface->h == it->first.height) {
+      CacheSurface(it->first, surface);
+    } else if (surface != nullptr) {
+      SDL_FreeSurface(surface);
+    }
+    it = background_.erase(it);
+  }
 }
 
 void SdlGraphics::FrameDrawn() {
@@ -282,22 +395,18 @@ void SdlGraphics::FrameDrawn() {
   if (steady_.size() > kKeep) std::erase_if(steady_, [this](const auto& e) { return e.second.lastFrame + 1 < frame_; });
 }
 
-SdlGraphics::CachedTexture* SdlGraphics::CacheSvgRaster(const SpriteKey& key, const std::string& bytes, int pixelW,
-                                                        int pixelH) {
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-  SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, pixelW, pixelH);
-  SDL_RWclose(rw);
+SdlGraphics::CachedTexture* SdlGraphics::CacheSvgRaster(const SpriteKey& key, std::string bytes) {
+  if (planning_) {
+    Plan(key, std::move(bytes), true);
+    return nullptr;
+  }
+  SDL_Surface* surface = RasteriseSvg(bytes, key.width, key.height);
   if (surface == nullptr) return nullptr;
-  SDL_Texture* texture =
-      surface->w == pixelW && surface->h == pixelH ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
-  SDL_FreeSurface(surface);
-  if (texture == nullptr) return nullptr;
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-  CachedTexture* stored = sprites_.Insert(key, {texture, pixelW, pixelH}, limits_.spriteTextures, evicted_);
-  for (SDL_Texture* t : evicted_) SDL_DestroyTexture(t);
-  evicted_.clear();
-  return stored;
+  if (surface->w != key.width || surface->h != key.height) {
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  return CacheSurface(key, surface);
 }
 
 const SdlGraphics::CachedTexture* SdlGraphics::ExactSpriteTexture(const std::string& sprite, int pixelW, int pixelH) {
@@ -305,22 +414,19 @@ const SdlGraphics::CachedTexture* SdlGraphics::ExactSpriteTexture(const std::str
   SourceFile* source = Source(sprite);
   if (source->missing || !source->cuttable) return nullptr;
   SpriteKey key{sprite, pixelW, pixelH, true};
-  if (CachedTexture* hit = sprites_.Find(key)) return hit;
-  SteadySize& steady = steady_[key];
-  if (steady.lastFrame != frame_) {
-    steady.frames = steady.lastFrame + 1 == frame_ ? steady.frames + 1 : 1;
-    steady.lastFrame = frame_;
+  if (CachedTexture* hit = sprites_.Find(key, frame_)) return hit;
+  if (background_.contains(key)) return nullptr;
+  if (!exactMade_.contains(key)) {
+    // Counted once a frame, however many passes draw it.
+    SteadySize& steady = steady_[key];
+    if (steady.lastFrame != frame_) {
+      steady.frames = steady.lastFrame + 1 == frame_ ? steady.frames + 1 : 1;
+      steady.lastFrame = frame_;
+    }
+    if (steady.frames < kSteadyFrames) return nullptr;
   }
-  if (steady.frames < kSteadyFrames) return nullptr;
-  steady_.erase(key);
-  const CachedTexture* exact =
-      CacheSvgRaster(key, CutSvg(source->bytes, {0, 0, source->width, source->height}, pixelW, pixelH), pixelW, pixelH);
-  // A big picture (a background) would otherwise be kept twice, at its bucket and at its own size.
-  constexpr int kBigRaster = 256 * 256;
-  if (exact != nullptr && pixelW * pixelH >= kBigRaster)
-    if (SDL_Texture* bucket = sprites_.Take(BucketKey(sprite, *source, float(pixelW), float(pixelH))))
-      SDL_DestroyTexture(bucket);
-  return exact;
+  if (!planning_) steady_.erase(key);
+  return CacheSvgRaster(key, CutSvg(source->bytes, {0, 0, source->width, source->height}, pixelW, pixelH));
 }
 
 bool SdlGraphics::DrawVisiblePart(const std::string& sprite, Rect dest, Color color) {
@@ -332,7 +438,7 @@ bool SdlGraphics::DrawVisiblePart(const std::string& sprite, Rect dest, Color co
   constexpr float kMostlyHidden = 0.6f;  // cut when less than this share of the sprite shows
   constexpr int kMaxCuts = 4;            // a big picture that keeps moving is drawn whole, as before
   SourceFile* source = Source(sprite);
-  if (source->missing || !source->cuttable || source->cuts >= kMaxCuts) return false;
+  if (source->missing || !source->cuttable) return false;
   const float screenW = float(width()), screenH = float(height());
   if (dest.width * dest.height < kScreens * screenW * screenH) return false;
   const float x0 = std::max(0.f, std::floor(dest.x)), x1 = std::min(screenW, std::ceil(dest.x + dest.width));
@@ -346,18 +452,51 @@ bool SdlGraphics::DrawVisiblePart(const std::string& sprite, Rect dest, Color co
   char cut[96];
   std::snprintf(cut, sizeof cut, "#%.4f,%.4f,%.4f,%.4f", double(box.x), double(box.y), double(box.width),
                 double(box.height));
-  SpriteKey key{sprite + cut, pixelW, pixelH};
-  CachedTexture* tex = sprites_.Find(key);
-  if (tex == nullptr) {
-    ++source->cuts;
-    tex = CacheSvgRaster(key, CutSvg(source->bytes, box, pixelW, pixelH), pixelW, pixelH);
-    if (tex == nullptr) return false;
+  if (!source->cuts.contains(cut) && source->cuts.size() >= kMaxCuts) return false;
+  source->cuts.insert(cut);
+  if (directTarget_ != nullptr && !planning_) {
+    const SDL_Rect at{int(x0), int(FlipY(y1)), pixelW, pixelH};
+    return BlitSvgRaster(CutSvg(source->bytes, box, pixelW, pixelH), at, color);
   }
+  SpriteKey key{sprite + cut, pixelW, pixelH};
+  CachedTexture* tex = sprites_.Find(key, frame_);
+  if (tex == nullptr) tex = CacheSvgRaster(key, CutSvg(source->bytes, box, pixelW, pixelH));
+  if (planning_) return true;
+  if (tex == nullptr) return false;
   SDL_Color tint = ToSdl(color);
   SDL_SetTextureColorMod(tex->texture, tint.r, tint.g, tint.b);
   SDL_SetTextureAlphaMod(tex->texture, tint.a);
   SDL_FRect d{x0, FlipY(y1), float(pixelW), float(pixelH)};
   SDL_RenderCopyF(renderer_, tex->texture, nullptr, &d);
+  return true;
+}
+
+bool SdlGraphics::BlitSvgRaster(const std::string& bytes, SDL_Rect at, Color color) {
+  SDL_Surface* raster = RasteriseSvg(bytes, at.w, at.h);
+  if (raster == nullptr) return false;
+  if (raster->w != at.w || raster->h != at.h) {
+    SDL_FreeSurface(raster);
+    return false;
+  }
+  // What the renderer has queued lands first. Then the blit the software renderer makes for a
+  // texture copied at its own size: the same modulation and blending, within the renderer's clip.
+  SDL_RenderFlush(renderer_);
+  const SDL_Color tint = ToSdl(color);
+  SDL_SetSurfaceColorMod(raster, tint.r, tint.g, tint.b);
+  SDL_SetSurfaceAlphaMod(raster, tint.a);
+  SDL_SetSurfaceBlendMode(raster, SDL_BLENDMODE_BLEND);
+  SDL_Rect kept;
+  SDL_GetClipRect(directTarget_, &kept);
+  SDL_Rect clip{0, 0, directTarget_->w, directTarget_->h};
+  if (SDL_RenderIsClipEnabled(renderer_)) {
+    SDL_Rect set;
+    SDL_RenderGetClipRect(renderer_, &set);
+    SDL_IntersectRect(&set, &clip, &clip);
+  }
+  SDL_SetClipRect(directTarget_, &clip);
+  SDL_BlitSurface(raster, nullptr, directTarget_, &at);
+  SDL_SetClipRect(directTarget_, &kept);
+  SDL_FreeSurface(raster);
   return true;
 }
 
@@ -396,6 +535,11 @@ void SdlGraphics::DrawSprite(const std::string& sprite, Rect dest, float degrees
   // renderer through its slow scaling blitters, and it is softer on every renderer.
   const int exactW = int(std::lround(dest.width)), exactH = int(std::lround(dest.height));
   const CachedTexture* tex = ExactSpriteTexture(sprite, exactW, exactH);
+  if (planning_) {
+    if (tex == nullptr && !planned_.contains(SpriteKey{sprite, exactW, exactH, true}))
+      SpriteTexture(sprite, dest.width, dest.height);
+    return;
+  }
   SDL_FRect d{dest.x, FlipY(dest.y + dest.height), dest.width, dest.height};
   if (tex != nullptr) {
     d = {std::round(d.x), std::round(d.y), float(exactW), float(exactH)};
@@ -424,7 +568,7 @@ void SdlGraphics::DrawSpriteSliced(const std::string& sprite, Rect dest, Rect bo
   if (dest.width <= 0 || dest.height <= 0 || color.a <= 0) return;
   SourceFile* source = Source(sprite);
   if (source->missing) {
-    DrawPlaceholder(dest, 0, {0, 0});
+    if (!planning_) DrawPlaceholder(dest, 0, {0, 0});
     return;
   }
   float left = std::max(0.f, border.x), bottom = std::max(0.f, border.y);
@@ -435,6 +579,7 @@ void SdlGraphics::DrawSpriteSliced(const std::string& sprite, Rect dest, Rect bo
   if ((bottom + top) * scale > dest.height) scale = dest.height / (bottom + top);
   // Rasterised so that the corners land one texel per screen pixel.
   const CachedTexture* tex = SpriteTexture(sprite, source->width * scale, source->height * scale);
+  if (planning_) return;
   if (tex == nullptr) {
     DrawPlaceholder(dest, 0, {0, 0});
     return;
@@ -510,18 +655,18 @@ const SdlGraphics::CachedTexture* SdlGraphics::TextTexture(const std::string& ut
   // Colour is not part of the key: white glyphs are tinted when drawn, so a label that fades or
   // flashes keeps one texture.
   TextKey key{utf8, int(face), size};
-  if (CachedTexture* hit = texts_.Find(key)) return hit;
+  if (CachedTexture* hit = texts_.Find(key, frame_)) return hit;
   TTF_Font* font = Font(face, size);
   if (font == nullptr) return nullptr;
   SDL_Surface* surface = TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255});
   if (surface == nullptr) return nullptr;
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
-  CachedTexture entry{texture, surface->w, surface->h};
+  CachedTexture entry{texture, surface->w, surface->h, frame_};
   SDL_FreeSurface(surface);
   if (texture == nullptr) return nullptr;
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-  CachedTexture* stored = texts_.Insert(key, entry, limits_.textTextures, evicted_);
+  CachedTexture* stored = texts_.Insert(key, entry, limits_.textTextures, SIZE_MAX, evicted_);
   for (SDL_Texture* t : evicted_) SDL_DestroyTexture(t);
   evicted_.clear();
   return stored;
@@ -529,7 +674,9 @@ const SdlGraphics::CachedTexture* SdlGraphics::TextTexture(const std::string& ut
 
 void SdlGraphics::DrawText(const std::string& utf8, FontFace face, float pixelHeight, Vec2 anchor, TextAlign align,
                            Color color, float degrees) {
-  if (utf8.empty() || color.a <= 0 || pixelHeight <= 0) return;
+  // Text is made when drawn: a run takes a fraction of a millisecond, and the fonts are not to be
+  // shared between threads.
+  if (planning_ || utf8.empty() || color.a <= 0 || pixelHeight <= 0) return;
   int size = std::clamp(int(std::lround(pixelHeight)), 1, kMaxFontSize);
   const CachedTexture* tex = TextTexture(utf8, face, size);
   if (tex == nullptr) return;
@@ -550,7 +697,7 @@ void SdlGraphics::DrawText(const std::string& utf8, FontFace face, float pixelHe
 float SdlGraphics::MeasureText(const std::string& utf8, FontFace face, float pixelHeight) {
   if (utf8.empty() || pixelHeight <= 0) return 0;
   int size = std::clamp(int(std::lround(pixelHeight)), 1, kMaxFontSize);
-  if (CachedTexture* hit = texts_.Find(TextKey{utf8, int(face), size})) return float(hit->width);
+  if (CachedTexture* hit = texts_.Find(TextKey{utf8, int(face), size}, frame_)) return float(hit->width);
   TTF_Font* font = Font(face, size);
   int w = 0, h = 0;
   if (font == nullptr || TTF_SizeUTF8(font, utf8.c_str(), &w, &h) != 0) {
@@ -563,7 +710,7 @@ float SdlGraphics::MeasureText(const std::string& utf8, FontFace face, float pix
 
 void SdlGraphics::DrawTriangles(const std::vector<Vertex>& vertices) {
   size_t n = vertices.size() - vertices.size() % 3;
-  if (n == 0) return;
+  if (n == 0 || planning_) return;
   vertexBuffer_.resize(n);
   float h = float(height());
   for (size_t i = 0; i < n; ++i) {
@@ -574,6 +721,7 @@ void SdlGraphics::DrawTriangles(const std::vector<Vertex>& vertices) {
 }
 
 void SdlGraphics::SetClip(std::optional<Rect> clip) {
+  if (planning_) return;
   if (!clip) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     return;
@@ -586,6 +734,7 @@ void SdlGraphics::SetClip(std::optional<Rect> clip) {
 }
 
 void SdlGraphics::Clear(Color color) {
+  if (planning_) return;
   SDL_Color c = ToSdl(color);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
   SDL_RenderClear(renderer_);

@@ -4,17 +4,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <list>
 #include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "platform/graphics.hpp"
 
+struct SDL_Rect;
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
 struct _TTF_Font;
@@ -28,6 +33,10 @@ class SdlGraphics final : public Graphics {
     size_t spriteTextures = 256;  // (file, raster size) pairs kept
     size_t textTextures = 512;    // (string, face, size) runs kept
     size_t fonts = 24;            // (face, size) fonts kept open
+    // Bytes of sprite rasters kept: a screen-sized picture is 2 MiB at 540 x 960 and 10 MiB at
+    // 1080 x 2340, so the count alone does not bound the memory. The rasters of the frame being
+    // drawn stay even past it.
+    size_t spriteBytes = size_t{40} << 20;
   };
 
   // Draws through `renderer`, which the caller owns and keeps alive longer than this object.
@@ -52,6 +61,21 @@ class SdlGraphics final : public Graphics {
   void Clear(Color color) override;
   void SetClip(std::optional<Rect> clip) override;
 
+  // Runs `drawFrame` without drawing, to learn which rasters its calls lack, and makes those on worker
+  // threads side by side; the same calls made next then find them all. What is drawn is the same as
+  // without it, only sooner: each raster is made by the same code, and every choice (which size,
+  // which cut) is still taken when the frame is really drawn.
+  // The exact rasters of big pictures are the exception: they are made in the background, and the
+  // frames drawn meanwhile show the picture from its bucket, as they did before its size held.
+  void RasteriseAhead(const std::function<void()>& drawFrame);
+  // Caches the exact rasters made in the background by now, or when `wait`, all of them.
+  void TakeBackgroundRasters(bool wait);
+  // For a software renderer that draws into `target` and whose frames are drawn one at a time, far
+  // apart (headless runs that draw only the frames they save): the visible parts of pictures far
+  // bigger than the screen are rasterised and put straight onto the target instead of into a
+  // texture kept for later frames. The same pixels, without a texture as big as the screen beside
+  // the raster it was made from; each frame drawn rasterises them again.
+  void DrawBigCutsInto(SDL_Surface* target) { directTarget_ = target; }
   // Drops every texture and font, e.g. after the renderer lost its device.
   void ClearCaches();
   // Ends a drawn frame. A sprite drawn at one size in kSteadyFrames frames running gets a raster of
@@ -60,6 +84,7 @@ class SdlGraphics final : public Graphics {
   static constexpr int kSteadyFrames = 3;
 
   size_t spriteTextureCount() const { return sprites_.size(); }
+  size_t spriteTextureBytes() const { return sprites_.bytes(); }
   size_t textTextureCount() const { return texts_.size(); }
   // The intrinsic size of a sprite file (SVG user units or PNG pixels); zero when it cannot be read.
   Vec2 SpriteSize(const std::string& sprite);
@@ -74,25 +99,34 @@ class SdlGraphics final : public Graphics {
     SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;
+    uint64_t lastFrame = 0;  // the drawn frame that last used it
+    size_t bytes() const { return size_t(width) * size_t(height) * 4; }
   };
-  // A bounded map whose least recently used entries go first; the caller frees what falls out.
+  // A map bounded by count and by bytes whose least recently used entries go first; the caller
+  // frees what falls out. Entries used in the frame of the one inserted stay past the byte bound: a
+  // frame that needs more would otherwise rasterise its pictures again every time it is drawn.
   template <class Key, class Hash>
   class Lru {
    public:
-    CachedTexture* Find(const Key& key) {
+    CachedTexture* Find(const Key& key, uint64_t frame) {
       auto it = index_.find(key);
       if (it == index_.end()) return nullptr;
       order_.splice(order_.begin(), order_, it->second);
+      it->second->second.lastFrame = frame;
       return &it->second->second;
     }
-    CachedTexture* Insert(const Key& key, CachedTexture value, size_t limit, std::vector<SDL_Texture*>& evicted) {
-      while (!order_.empty() && order_.size() >= limit) {
+    CachedTexture* Insert(const Key& key, CachedTexture value, size_t limit, size_t byteLimit,
+                          std::vector<SDL_Texture*>& evicted) {
+      while (!order_.empty() && (order_.size() >= limit || (bytes_ + value.bytes() > byteLimit &&
+                                                            order_.back().second.lastFrame != value.lastFrame))) {
         evicted.push_back(order_.back().second.texture);
+        bytes_ -= order_.back().second.bytes();
         index_.erase(order_.back().first);
         order_.pop_back();
       }
       order_.emplace_front(key, value);
       index_[key] = order_.begin();
+      bytes_ += value.bytes();
       return &order_.front().second;
     }
     // The texture under `key`, taken out of the cache for the caller to free; null when absent.
@@ -100,6 +134,7 @@ class SdlGraphics final : public Graphics {
       auto it = index_.find(key);
       if (it == index_.end()) return nullptr;
       SDL_Texture* texture = it->second->second.texture;
+      bytes_ -= it->second->second.bytes();
       order_.erase(it->second);
       index_.erase(it);
       return texture;
@@ -109,10 +144,13 @@ class SdlGraphics final : public Graphics {
       for (auto& entry : order_) free(entry.second.texture);
       order_.clear();
       index_.clear();
+      bytes_ = 0;
     }
     size_t size() const { return order_.size(); }
+    size_t bytes() const { return bytes_; }
 
    private:
+    size_t bytes_ = 0;
     std::list<std::pair<Key, CachedTexture>> order_;
     std::unordered_map<Key, typename std::list<std::pair<Key, CachedTexture>>::iterator, Hash> index_;
   };
@@ -161,12 +199,20 @@ class SdlGraphics final : public Graphics {
   // The raster of exactly `pixelW` x `pixelH` once that size has been steady; null before, and for
   // pictures that cannot be stretched by their view box.
   const CachedTexture* ExactSpriteTexture(const std::string& sprite, int pixelW, int pixelH);
-  // Rasterises SVG `bytes` at `pixelW` x `pixelH` into the sprite cache under `key`; null when it
-  // does not come out at that size.
-  CachedTexture* CacheSvgRaster(const SpriteKey& key, const std::string& bytes, int pixelW, int pixelH);
+  // Rasterises SVG `bytes` at exactly the key's size into the sprite cache under `key`; null when it
+  // does not come out at that size, and while planning (see RasteriseAhead).
+  CachedTexture* CacheSvgRaster(const SpriteKey& key, std::string bytes);
+  // Makes a texture of `surface`, which it frees, and caches it under `key`; null when it cannot.
+  CachedTexture* CacheSurface(const SpriteKey& key, SDL_Surface* surface);
+  void ExactRasterMade(const SpriteKey& key);
+  // Notes a raster for RasteriseAhead to make; `exactSize` when it must come out at the key's size.
+  void Plan(const SpriteKey& key, std::string svg, bool exactSize);
   const CachedTexture* TextTexture(const std::string& utf8, FontFace face, int size);
   _TTF_Font* Font(FontFace face, int size);
   void DrawPlaceholder(Rect dest, float degrees, Vec2 pivot);
+  // Draws SVG `bytes` rasterised at `at`'s size onto the direct target at `at` (top-left pixels), as
+  // the software renderer would draw its texture there; false when it does not come out at that size.
+  bool BlitSvgRaster(const std::string& bytes, SDL_Rect at, Color color);
   // Draws only the on-screen part of an SVG sprite that reaches far past the screen, rasterised at
   // the size it shows; false when the sprite is drawn whole instead.
   bool DrawVisiblePart(const std::string& sprite, Rect dest, Color color);
@@ -180,6 +226,19 @@ class SdlGraphics final : public Graphics {
   std::set<std::string> warned_;
   Lru<SpriteKey, SpriteKeyHash> sprites_;
   std::unordered_map<SpriteKey, SteadySize, SpriteKeyHash> steady_;
+  std::unordered_set<SpriteKey, SpriteKeyHash> exactMade_;  // exact sizes that were steady once
+  struct RasterJob {
+    SpriteKey key;
+    std::string svg;
+    bool exactSize;
+  };
+  bool planning_ = false;  // calls only note what they lack, drawing nothing
+  std::unordered_set<SpriteKey, SpriteKeyHash> planned_;
+  std::vector<RasterJob> jobs_;
+  std::unordered_map<SpriteKey, std::future<SDL_Surface*>, SpriteKeyHash> background_;
+  // Rasters of this many pixels or more are big: made in the background once steady, kept once.
+  static constexpr int kBigRaster = 256 * 256;
+  SDL_Surface* directTarget_ = nullptr;  // see DrawBigCutsInto
   uint64_t frame_ = 1;
   Lru<TextKey, TextKeyHash> texts_;
   std::vector<SDL_Texture*> evicted_;

@@ -449,4 +449,151 @@ TEST_F(OffscreenTarget, ABigSteadyPictureKeepsOneRaster) {
   ExpectColor(At(3, 150), kBlack, 8, "its left stripe");
 }
 
+// Pixels that differ between two images of the same target.
+int Differing(const std::vector<Rgba>& a, const std::vector<Rgba>& b) {
+  int n = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    n += a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b || a[i].a != b[i].a;
+  return n + int(std::max(a.size(), b.size()) - std::min(a.size(), b.size()));
+}
+
+// One frame's calls of every kind that rasterises: stretched and cut pictures, a size held long
+// enough to get its own raster, a sliced panel, text and triangles.
+void DrawMixedFrame(SdlGraphics& g) {
+  g.Clear({0.1f, 0.1f, 0.1f, 1});
+  g.DrawSprite("bands.svg", {-100, -20, 300, 90}, 0, {0.5f, 0.5f}, Color::White());
+  g.DrawSprite("quadrants.svg", {4.3f, 30.6f, 21.6f, 21.6f}, 0, {0.5f, 0.5f}, Color::White());
+  g.DrawSprite("quadrants.svg", {30, 30, 20, 20}, 30, {0.5f, 0.5f}, {1, 1, 1, 0.7f}, true);
+  g.DrawSpriteSliced("frame.svg", {36, 2, 26, 20}, {10, 10, 10, 10}, 0.5f, Color::White());
+  g.DrawText("Go", FontFace::Display, 12, {20, 10}, TextAlign::Center, Color::White());
+  g.DrawTriangles({{{0, 0}, {1, 0, 0, 0.5f}}, {{20, 0}, {1, 0, 0, 0.5f}}, {{0, 20}, {1, 0, 0, 0.5f}}});
+}
+
+// Frames made ahead on worker threads are the frames drawn without it, pixel for pixel, in every
+// frame of a run in which a size turns steady; the pass ahead draws nothing and leaves the frame
+// nothing to rasterise.
+TEST_F(OffscreenTarget, RasterisingAheadDrawsTheSameFrames) {
+  Write("bands.svg", Bands(true));
+  std::vector<std::vector<Rgba>> plain;
+  for (int frame = 0; frame < SdlGraphics::kSteadyFrames + 1; ++frame) {
+    DrawMixedFrame(*gfx_);
+    gfx_->FrameDrawn();
+    plain.push_back(Image());
+  }
+  const size_t plainTextures = gfx_->spriteTextureCount();
+  MakeTarget(kSize, SdlGraphics::Limits{});
+  for (int frame = 0; frame < SdlGraphics::kSteadyFrames + 1; ++frame) {
+    const std::vector<Rgba> before = Image();
+    gfx_->RasteriseAhead([this] { DrawMixedFrame(*gfx_); });
+    EXPECT_EQ(Differing(Image(), before), 0) << "the pass ahead drew, frame " << frame;
+    const size_t made = gfx_->spriteTextureCount();
+    DrawMixedFrame(*gfx_);
+    EXPECT_EQ(gfx_->spriteTextureCount(), made) << "the frame still rasterised, frame " << frame;
+    gfx_->FrameDrawn();
+    EXPECT_EQ(Differing(Image(), plain[size_t(frame)]), 0) << "frame " << frame;
+  }
+  EXPECT_EQ(gfx_->spriteTextureCount(), plainTextures);
+}
+
+// What is drawn does not depend on what the caches kept: a picture drawn at its own size, a cut of
+// a big picture and a bucket come back the same after being evicted, frame after frame.
+TEST_F(OffscreenTarget, EvictedRastersComeBackTheSame) {
+  Write("bands.svg", Bands(true));
+  auto frames = [this](SdlGraphics::Limits limits) {
+    MakeTarget(kSize, limits);
+    std::vector<std::vector<Rgba>> images;
+    for (int frame = 0; frame < 12; ++frame) {
+      gfx_->Clear({0, 0, 0, 1});
+      // Two places for the big picture, back and forth: two cuts, never more.
+      gfx_->DrawSprite("bands.svg", {-100.f - float(frame % 2) * 7, -20, 300, 90}, 0, {0.5f, 0.5f}, Color::White());
+      gfx_->DrawSprite("quadrants.svg", {10.3f, 12.6f, 37.6f, 37.6f}, 0, {0.5f, 0.5f}, Color::White());
+      gfx_->DrawSprite("white.svg", {50, 50, 9.5f + float(frame % 3), 9.5f}, 0, {0.5f, 0.5f}, {0, 1, 0, 1});
+      gfx_->FrameDrawn();
+      images.push_back(Image());
+    }
+    return images;
+  };
+  const std::vector<std::vector<Rgba>> kept = frames(SdlGraphics::Limits{});
+  // One texture at a time: every draw evicts the one before.
+  const std::vector<std::vector<Rgba>> evicted = frames(SdlGraphics::Limits{1, 8, 2});
+  for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(Differing(evicted[i], kept[i]), 0) << "frame " << i;
+}
+
+// The byte bound evicts the least recently used rasters but never those of the frame being drawn,
+// which would otherwise be rasterised again every time it is drawn.
+TEST_F(OffscreenTarget, TheByteBoundSparesTheFrameBeingDrawn) {
+  Write("bands.svg", Bands(true));
+  SdlGraphics::Limits limits;
+  limits.spriteBytes = 40 * 40 * 4 * 2;  // two 40 x 40 rasters
+  MakeTarget(kSize, limits);
+  auto frame = [this](std::initializer_list<const char*> sprites) {
+    float x = 0;
+    for (const char* sprite : sprites) {
+      gfx_->DrawSprite(sprite, {x, 0, 40, 40}, 0, {0.5f, 0.5f}, Color::White());
+      x += 8;
+    }
+    gfx_->FrameDrawn();
+  };
+  frame({"quadrants.svg", "white.svg", "frame.svg"});
+  EXPECT_EQ(gfx_->spriteTextureCount(), 3u);
+  EXPECT_GT(gfx_->spriteTextureBytes(), limits.spriteBytes);
+  // A new raster in the next frame makes room by the oldest: the other two go.
+  frame({"bands.svg", "frame.svg"});
+  EXPECT_EQ(gfx_->spriteTextureBytes(), limits.spriteBytes);
+  EXPECT_EQ(gfx_->spriteTextureCount(), 2u);
+  ExpectColor(At(27, 20), kWhiteRgba, 8, "the middle of the panel drawn last");
+}
+
+// Drawn straight onto the target, a big picture's visible part looks exactly as drawn through a
+// texture, over what is already there, tinted, half transparent and within a clip, and leaves no
+// texture behind.
+TEST_F(OffscreenTarget, BigCutsDrawnStraightOntoTheTargetLookTheSame) {
+  Write("bands.svg", Bands(true));
+  auto draw = [this](bool straight) {
+    MakeTarget(kSize, SdlGraphics::Limits{});
+    if (straight) gfx_->DrawBigCutsInto(surface_);
+    gfx_->DrawSprite("quadrants.svg", {0, 0, 64, 64}, 0, {0.5f, 0.5f}, Color::White());
+    gfx_->SetClip(Rect{5, 7, 50, 40});
+    gfx_->DrawSprite("bands.svg", {-100, -20, 300, 90}, 0, {0.5f, 0.5f}, {1, 0.5f, 1, 0.6f});
+    gfx_->SetClip(std::nullopt);
+    gfx_->DrawSprite("white.svg", {20, 20, 8, 8}, 0, {0.5f, 0.5f}, {0, 0, 1, 1});
+    return Image();
+  };
+  const std::vector<Rgba> textured = draw(false);
+  const std::vector<Rgba> straight = draw(true);
+  EXPECT_EQ(Differing(straight, textured), 0);
+  EXPECT_EQ(gfx_->spriteTextureCount(), 2u) << "only the small sprites are kept";
+  ExpectColor(At(24, 24), kBlue, 8, "drawn after it, on top");
+}
+
+// A big picture's exact raster is made in the background once its size holds; until it is there the
+// frames show the picture from its bucket, as before, and then exactly as drawn without it.
+TEST_F(OffscreenTarget, ABigPictureGetsItsExactRasterInTheBackground) {
+  MakeTarget(512, SdlGraphics::Limits{});
+  Write("bands.svg", Bands(true));
+  auto frame = [this] {
+    gfx_->Clear({0, 0, 0, 1});
+    gfx_->DrawSprite("bands.svg", {3, 5, 301, 301}, 0, {0.5f, 0.5f}, Color::White());
+  };
+  std::vector<std::vector<Rgba>> plain;
+  for (int i = 0; i <= SdlGraphics::kSteadyFrames; ++i) {
+    frame();
+    gfx_->FrameDrawn();
+    plain.push_back(Image());
+  }
+  MakeTarget(512, SdlGraphics::Limits{});
+  for (int i = 0; i < SdlGraphics::kSteadyFrames; ++i) {
+    gfx_->RasteriseAhead(frame);
+    frame();
+    gfx_->FrameDrawn();
+    EXPECT_EQ(Differing(Image(), plain[0]), 0) << "from the bucket, frame " << i;
+  }
+  EXPECT_GT(Differing(plain[SdlGraphics::kSteadyFrames], plain[0]), 0) << "the exact raster shows";
+  gfx_->TakeBackgroundRasters(true);
+  gfx_->RasteriseAhead(frame);
+  frame();
+  EXPECT_EQ(Differing(Image(), plain[SdlGraphics::kSteadyFrames]), 0);
+  EXPECT_EQ(gfx_->spriteTextureCount(), 1u) << "the bucket goes once the exact raster is there";
+}
+
 }  // namespace
