@@ -6,7 +6,7 @@
 # memory; medians over the rounds.
 #
 #   bash bench/measure_game.sh [-r rounds] [-s idle_seconds] [-m "gl software"] [-p NAME=PREPARE]...
-#     NAME=DIR:COMMAND...
+#     [-f] NAME=DIR:COMMAND...
 #
 # e.g. bash bench/measure_game.sh ours=.:"build/release/match3 --data-dir \$HOME" \
 #        freegemas=/tmp/p/freegemas:./freegemas
@@ -14,23 +14,26 @@
 # bench/present_counter.c preloaded to count SDL_RenderPresent calls. Modes: "gl" is SDL's default
 # renderer (Mesa's llvmpipe without a GPU), "software" is SDL's software renderer. -p runs PREPARE
 # in DIR with that HOME before each untimed start of NAME, e.g. to play a level into its profile.
+# -f adds "floor", bench/sdl_floor.c: the least any SDL program takes (window, renderer, a few sprites).
 set -euo pipefail
 
 rounds=3
 idle=10
 modes="gl software"
 declare -A prepare
-while getopts "r:s:m:p:" opt; do
+floor=
+while getopts "r:s:m:p:f" opt; do
   case $opt in
     r) rounds=$OPTARG ;;
     s) idle=$OPTARG ;;
     m) modes=$OPTARG ;;
     p) prepare["${OPTARG%%=*}"]=${OPTARG#*=} ;;
+    f) floor=1 ;;
     *) exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-[ $# -gt 0 ] || { sed -n '2,16p' "$0"; exit 2; }
+[ $# -gt 0 ] || { sed -n '2,17p' "$0"; exit 2; }
 
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -41,6 +44,11 @@ cleanup() {
 }
 trap cleanup EXIT
 gcc -shared -fPIC -O2 "$here/present_counter.c" -o "$work/present_counter.so" -ldl
+if [ -n "$floor" ]; then
+  # shellcheck disable=SC2046 # sdl2-config prints several words on purpose
+  gcc -O2 "$here/sdl_floor.c" -o "$work/sdl_floor" $(sdl2-config --cflags --libs)
+  set -- "$@" "floor=$work:./sdl_floor"
+fi
 
 if [ -z "${DISPLAY:-}" ]; then
   command -v Xvfb >/dev/null || { echo "needs a display or Xvfb (apt-get install xvfb)" >&2; exit 1; }

@@ -38,7 +38,9 @@ Rect Intersect(Rect clip, PixelRect area) {
 // A pixel edge from a float one, kept in range whatever the float (NaN and infinities included).
 int Edge(float v, int lo, int hi) { return int(std::fmax(float(lo), std::fmin(float(hi), v))); }
 
-// Merges rectangles until at most `most` are left and no merge would cover less than the two apart.
+// Merges rectangles until at most `most` are left and no two lie so close that their union would
+// cover no more than twice what they cover apart: the calls under both would be drawn twice, and a
+// call costs more than the pixels it adds.
 void Merge(std::vector<PixelRect>& areas, size_t most) {
   constexpr size_t kPairwise = 32;  // beyond this many, one rectangle: the screen is busy anyway
   if (areas.size() > kPairwise) {
@@ -52,7 +54,7 @@ void Merge(std::vector<PixelRect>& areas, size_t most) {
     size_t bi = 0, bj = 1;
     for (size_t i = 0; i < areas.size(); ++i)
       for (size_t j = i + 1; j < areas.size(); ++j) {
-        const long waste = Union(areas[i], areas[j]).area() - areas[i].area() - areas[j].area();
+        const long waste = Union(areas[i], areas[j]).area() - 2 * (areas[i].area() + areas[j].area());
         if (waste < best) best = waste, bi = i, bj = j;
       }
     if (areas.size() <= most && best > 0 && !Overlap(areas[bi], areas[bj])) return;

@@ -390,9 +390,10 @@ void SdlGraphics::TakeBackgroundRasters(bool wait) {
 
 void SdlGraphics::FrameDrawn() {
   ++frame_;
-  // Sizes passed through once (a chip shrinking as it is crushed) are forgotten.
+  // Sizes not asked for again in time are forgotten.
   constexpr size_t kKeep = 512;
-  if (steady_.size() > kKeep) std::erase_if(steady_, [this](const auto& e) { return e.second.lastFrame + 1 < frame_; });
+  if (steady_.size() > kKeep)
+    std::erase_if(steady_, [this](const auto& e) { return e.second.lastFrame + kForgetFrames < frame_; });
 }
 
 SdlGraphics::CachedTexture* SdlGraphics::CacheSvgRaster(const SpriteKey& key, std::string bytes) {
@@ -420,7 +421,7 @@ const SdlGraphics::CachedTexture* SdlGraphics::ExactSpriteTexture(const std::str
     // Counted once a frame, however many passes draw it.
     SteadySize& steady = steady_[key];
     if (steady.lastFrame != frame_) {
-      steady.frames = steady.lastFrame + 1 == frame_ ? steady.frames + 1 : 1;
+      steady.frames = steady.frames > 0 && frame_ - steady.lastFrame <= kForgetFrames ? steady.frames + 1 : 1;
       steady.lastFrame = frame_;
     }
     if (steady.frames < kSteadyFrames) return nullptr;

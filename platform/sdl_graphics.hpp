@@ -78,10 +78,13 @@ class SdlGraphics final : public Graphics {
   void DrawBigCutsInto(SDL_Surface* target) { directTarget_ = target; }
   // Drops every texture and font, e.g. after the renderer lost its device.
   void ClearCaches();
-  // Ends a drawn frame. A sprite drawn at one size in kSteadyFrames frames running gets a raster of
-  // exactly that size, drawn texel for pixel; sizes that keep changing stay on the size buckets.
+  // Ends a drawn frame. A sprite drawn at one size in kSteadyFrames drawn frames, none of them more
+  // than kForgetFrames after the one before, gets a raster of exactly that size, drawn texel for
+  // pixel: a size that holds, and each size a pulse keeps coming back to. Sizes passed through once
+  // (a chip shrinking as it is crushed) stay on the size buckets.
   void FrameDrawn();
   static constexpr int kSteadyFrames = 3;
+  static constexpr uint64_t kForgetFrames = 90;
 
   size_t spriteTextureCount() const { return sprites_.size(); }
   size_t spriteTextureBytes() const { return sprites_.bytes(); }
@@ -169,7 +172,7 @@ class SdlGraphics final : public Graphics {
   };
   struct SteadySize {
     uint64_t lastFrame = 0;
-    int frames = 0;  // drawn frames running in which the size was asked for
+    int frames = 0;  // drawn frames in which the size was asked for, none kForgetFrames after the last
   };
   struct TextKey {
     std::string text;

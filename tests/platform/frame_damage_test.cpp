@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -326,6 +328,37 @@ TEST(FrameDamage, ASmallSpriteMovingReplaysOnlyTheCallsUnderIt) {
       << "the background under the chip and the chip itself";
   ASSERT_FALSE(target.calls.empty());
   EXPECT_LE(target.calls.size(), 6u) << "besides them only the clip and the clear's fill of the area";
+}
+
+// The hint's three chips (two in a row with a gap, the one to swap in above the gap) swell and turn
+// together: their areas lie so close that they are drawn as one, and no chip is drawn again for each
+// area its edge reaches.
+TEST(FrameDamage, NeighbouringChangesAreDrawnOnce) {
+  auto scene = [](Graphics& g, float swell) {
+    g.Clear({0, 0, 0, 1});
+    g.DrawSprite("field_background.svg", {0, 0, 540, 960}, 0, {0.5f, 0.5f}, Color::White());
+    for (int i = 0; i < 300; ++i) {
+      const bool hinted = i == 127 || i == 129 || i == 143;
+      const float grow = hinted ? swell : 0;
+      const float x = 2.f + float(i % 15) * 36 - grow / 2, y = 2.f + float(i / 15) * 36 - grow / 2;
+      g.DrawSprite(hinted ? "chip_blue.svg" : "chip_red.svg", {x, y, 34 + grow, 34 + grow}, hinted ? swell : 0,
+                   {0.5f, 0.5f}, Color::White());
+    }
+  };
+  RecordingGraphics target(540, 960);
+  FrameRecorder r(target);
+  r.Begin();
+  scene(r, 0);
+  r.Replay();
+  r.Begin();
+  scene(r, 4);
+  const std::vector<PixelRect> damage = r.Damage();
+  ASSERT_FALSE(damage.empty());
+  target.calls.clear();
+  r.Replay(damage);
+  const std::vector<std::string> names = target.Names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "chip_blue.svg"), 3) << "each swelling chip once";
+  EXPECT_EQ(std::count(names.begin(), names.end(), "field_background.svg"), long(damage.size()));
 }
 
 TEST(FrameDamage, WholeScreenWhenOnlyAWholeReplayCanDrawTheFrame) {

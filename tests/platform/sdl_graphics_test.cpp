@@ -393,6 +393,14 @@ struct SteadyCase {
   size_t textures;                                // sprite textures afterwards
 };
 
+// A size drawn in two frames, then in none for `gap` frames, then once more.
+std::vector<std::vector<float>> WithGap(uint64_t gap) {
+  std::vector<std::vector<float>> frames{{37.6f}, {37.6f}};
+  frames.resize(frames.size() + gap);
+  frames.push_back({37.6f});
+  return frames;
+}
+
 class SteadySizes : public OffscreenTarget, public ::testing::WithParamInterface<SteadyCase> {};
 
 TEST_P(SteadySizes, GetARasterOfTheirOwnOnlyOnceTheyHold) {
@@ -410,7 +418,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SteadyCase{"steady", std::vector<std::vector<float>>(SdlGraphics::kSteadyFrames, {37.6f}), 2},
                       SteadyCase{"steady for long", std::vector<std::vector<float>>(20, {37.6f}), 2},
                       SteadyCase{"many pieces of one size in a single frame", {std::vector<float>(10, 37.6f)}, 1},
-                      SteadyCase{"a gap breaks the run", {{37.6f}, {37.6f}, {}, {37.6f}, {37.6f}}, 1},
+                      SteadyCase{"a size a pulse keeps coming back to", {{37.6f}, {}, {}, {37.6f}, {}, {37.6f}}, 2},
+                      SteadyCase{"forgotten when it does not come back in time", WithGap(SdlGraphics::kForgetFrames), 1},
+                      SteadyCase{"kept while it comes back in time", WithGap(SdlGraphics::kForgetFrames - 1), 2},
                       SteadyCase{"a wobble within a pixel stays steady", {{37.6f}, {37.9f}, {38.2f}}, 2},
                       SteadyCase{"shrinking a pixel a frame", {{40}, {39}, {38}, {37}, {36}, {35}, {34}, {33}}, 2}));
 
