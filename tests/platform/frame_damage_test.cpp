@@ -298,6 +298,13 @@ TEST_F(CanvasTest, RandomRunsOfPartialChangesLeaveTheCanvasEqualToTheLastFrame) 
   }
 }
 
+// Records a first frame and draws it whole: what later frames are compared with.
+void DrawFirstFrame(FrameRecorder& r, const std::function<void(Graphics&)>& scene) {
+  r.Begin();
+  scene(r);
+  r.Replay();
+}
+
 TEST(FrameDamage, ASmallSpriteMovingReplaysOnlyTheCallsUnderIt) {
   // 15 x 20 chips over a whole-screen background, one of which moves by two pixels.
   auto scene = [](Graphics& g, float moved) {
@@ -311,9 +318,7 @@ TEST(FrameDamage, ASmallSpriteMovingReplaysOnlyTheCallsUnderIt) {
   };
   RecordingGraphics target(540, 960);
   FrameRecorder r(target);
-  r.Begin();
-  scene(r, 0);
-  r.Replay();
+  DrawFirstFrame(r, [&](Graphics& g) { scene(g, 0); });
   r.Begin();
   scene(r, 0);
   EXPECT_TRUE(r.Damage().empty()) << "an equal frame changes nothing";
@@ -347,9 +352,7 @@ TEST(FrameDamage, NeighbouringChangesAreDrawnOnce) {
   };
   RecordingGraphics target(540, 960);
   FrameRecorder r(target);
-  r.Begin();
-  scene(r, 0);
-  r.Replay();
+  DrawFirstFrame(r, [&](Graphics& g) { scene(g, 0); });
   r.Begin();
   scene(r, 4);
   const std::vector<PixelRect> damage = r.Damage();
