@@ -415,24 +415,48 @@ bool EncodePng(SDL_Surface* surface, std::string& bytes) {
 
 }  // namespace
 
+namespace {
+// Turns 32-bit pixels between the offscreen surface's order (B, G, R, A in memory) and the PNG
+// encoder's (R, G, B, A), making them opaque: the screen is opaque whatever alpha it kept.
+void SwapRedAndBlue(SDL_Surface* s) {
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = static_cast<uint8_t*>(s->pixels) + ptrdiff_t(y) * s->pitch;
+    for (int x = 0; x < s->w; ++x) {
+      std::swap(row[x * 4], row[x * 4 + 2]);
+      row[x * 4 + 3] = 255;
+    }
+  }
+}
+}  // namespace
+
 bool SdlApp::SaveScreenshot(const std::filesystem::path& png) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  // Headless, the offscreen surface is encoded where it lies rather than read back into a second
+  // picture of the screen (10 MB on a tall phone): its bytes are put in the encoder's order and back.
+  const bool inPlace = target_ != nullptr && target_->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+                       SDL_BYTEORDER == SDL_LIL_ENDIAN && SDL_RenderFlush(renderer_) == 0;
+  SDL_Surface* shot = inPlace ? SDL_CreateRGBSurfaceWithFormatFrom(target_->pixels, target_->w, target_->h, 32,
+                                                                    target_->pitch, SDL_PIXELFORMAT_RGBA32)
+                              : SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
   if (shot == nullptr) {
     Log::Error(std::string("screenshot failed: ") + SDL_GetError());
     return false;
   }
-  bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
+  bool ok = inPlace || SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
   if (ok) {
-    // The screen is opaque whatever alpha the back buffer kept.
-    for (int y = 0; y < h; ++y) {
-      auto* row = static_cast<uint8_t*>(shot->pixels) + ptrdiff_t(y) * shot->pitch;
-      for (int x = 0; x < w; ++x) row[x * 4 + 3] = 255;
+    if (inPlace) {
+      SwapRedAndBlue(shot);
+    } else {
+      for (int y = 0; y < h; ++y) {  // opaque, as the screen is
+        auto* row = static_cast<uint8_t*>(shot->pixels) + ptrdiff_t(y) * shot->pitch;
+        for (int x = 0; x < w; ++x) row[x * 4 + 3] = 255;
+      }
     }
     std::string bytes;
     std::string why;
     ok = EncodePng(shot, bytes) && WriteWholeFile(png, bytes, why);
+    if (inPlace) SwapRedAndBlue(shot);
     if (!ok && why.empty()) why = SDL_GetError();
     if (!ok) Log::Error("screenshot " + png.string() + " failed: " + why);
   } else {
