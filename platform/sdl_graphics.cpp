@@ -698,7 +698,11 @@ void SdlGraphics::DrawText(const std::string& utf8, FontFace face, float pixelHe
 float SdlGraphics::MeasureText(const std::string& utf8, FontFace face, float pixelHeight) {
   if (utf8.empty() || pixelHeight <= 0) return 0;
   int size = std::clamp(int(std::lround(pixelHeight)), 1, kMaxFontSize);
-  if (CachedTexture* hit = texts_.Find(TextKey{utf8, int(face), size}, frame_)) return float(hit->width);
+  TextKey key{utf8, int(face), size};
+  if (CachedTexture* hit = texts_.Find(key, frame_)) return float(hit->width);
+  // Layouts measure the same words frame after frame (line breaking): shaping them anew each time
+  // was a good part of a still interface's frame.
+  if (auto known = measured_.find(key); known != measured_.end()) return known->second;
   TTF_Font* font = Font(face, size);
   int w = 0, h = 0;
   if (font == nullptr || TTF_SizeUTF8(font, utf8.c_str(), &w, &h) != 0) {
@@ -706,6 +710,9 @@ float SdlGraphics::MeasureText(const std::string& utf8, FontFace face, float pix
     size_t codepoints = size_t(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
     return 0.55f * float(size) * float(codepoints);
   }
+  constexpr size_t kMaxMeasures = 4096;
+  if (measured_.size() >= kMaxMeasures) measured_.clear();
+  measured_.emplace(std::move(key), float(w));
   return float(w);
 }
 

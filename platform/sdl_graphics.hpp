@@ -244,6 +244,7 @@ class SdlGraphics final : public Graphics {
   SDL_Surface* directTarget_ = nullptr;  // see DrawBigCutsInto
   uint64_t frame_ = 1;
   Lru<TextKey, TextKeyHash> texts_;
+  std::unordered_map<TextKey, float, TextKeyHash> measured_;  // widths of runs measured, not drawn
   std::vector<SDL_Texture*> evicted_;
   struct OpenFont {
     _TTF_Font* font = nullptr;

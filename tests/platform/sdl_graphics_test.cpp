@@ -218,6 +218,10 @@ TEST_F(OffscreenTarget, TextDrawsAboutItsMeasuredWidthAroundTheAnchor) {
   if (measured <= 0 || !fs::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) GTEST_SKIP() << "no font";
   EXPECT_GT(measured, 30);
   EXPECT_GT(gfx_->MeasureText("Hello Hello", FontFace::Text, 24), 2 * measured);
+  // Widths are kept once measured: each run, face and size keeps its own.
+  EXPECT_EQ(gfx_->MeasureText("Hello", FontFace::Text, 24), measured);
+  EXPECT_GT(gfx_->MeasureText("Hello", FontFace::Text, 48), 1.8f * measured);
+  EXPECT_NE(gfx_->MeasureText("Hello", FontFace::Display, 24), measured);
   gfx_->DrawText("Hello", FontFace::Text, 24, {64, 80}, TextAlign::Center, {1, 0, 0, 1});
   std::vector<Rgba> img = Image();
   int minX = 128, maxX = -1, minRow = 128, maxRow = -1;
