@@ -157,9 +157,6 @@ SdlGraphics::SdlGraphics(SDL_Renderer* renderer, std::filesystem::path spriteDir
   limits_.textTextures = std::max<size_t>(1, limits_.textTextures);
   limits_.fonts = std::max<size_t>(1, limits_.fonts);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_RendererInfo info;
-  turnOnce_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
-              (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
   ttfReady_ = TTF_Init() == 0;
   if (!ttfReady_) Log::Warning(std::string("text is unavailable: ") + TTF_GetError());
 }
@@ -174,7 +171,6 @@ void SdlGraphics::ClearCaches() {
     if (SDL_Surface* surface = raster.get()) SDL_FreeSurface(surface);
   background_.clear();
   sprites_.Clear([](SDL_Texture* t) { SDL_DestroyTexture(t); });
-  turned_.Clear([](SDL_Texture* t) { SDL_DestroyTexture(t); });
   steady_.clear();
   exactMade_.clear();
   texts_.Clear([](SDL_Texture* t) { SDL_DestroyTexture(t); });
@@ -566,66 +562,7 @@ void SdlGraphics::DrawSprite(const std::string& sprite, Rect dest, float degrees
   // negated.
   SDL_FPoint center{pivot.x * d.w, (1 - pivot.y) * d.h};
   int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-  if (turnOnce_ && d.w == float(tex->width) && d.h == float(tex->height)) {
-    const int quarters = int(std::lround(-double(degrees) * 4));
-    if (const CachedTexture* turned = TurnedTexture({sprite, exactW, exactH, true}, tex->texture, quarters, flip)) {
-      // Its middle goes where the turn about the pivot takes the sprite's middle.
-      const double a = double(quarters) * M_PI / 720.0;
-      const double px = d.x + center.x, py = d.y + center.y;
-      const double cx = d.x + d.w / 2 - px, cy = d.y + d.h / 2 - py;
-      const double mx = px + cx * std::cos(a) - cy * std::sin(a), my = py + cx * std::sin(a) + cy * std::cos(a);
-      const SDL_Rect at{int(std::lround(mx - turned->width / 2.0)), int(std::lround(my - turned->height / 2.0)),
-                        turned->width, turned->height};
-      SDL_SetTextureColorMod(turned->texture, tint.r, tint.g, tint.b);
-      SDL_SetTextureAlphaMod(turned->texture, tint.a);
-      SDL_RenderCopy(renderer_, turned->texture, nullptr, &at);
-      return;
-    }
-  }
   SDL_RenderCopyExF(renderer_, tex->texture, nullptr, &d, -double(degrees), &center, SDL_RendererFlip(flip));
-}
-
-const SdlGraphics::CachedTexture* SdlGraphics::TurnedTexture(const SpriteKey& key, SDL_Texture* tex,
-                                                             int quarterDegrees, int flip) {
-  // The turn and mirror ride in the name, after a character no file name has.
-  const SpriteKey turnedKey{key.file + '\n' + std::to_string(quarterDegrees) + '/' + std::to_string(flip), key.width,
-                            key.height, true};
-  if (CachedTexture* hit = turned_.Find(turnedKey, frame_)) return hit;
-  const double a = double(quarterDegrees) * M_PI / 720.0;
-  const double c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
-  const int w = int(std::ceil(key.width * c + key.height * s)) + 2, h = int(std::ceil(key.width * s + key.height * c)) + 2;
-  SDL_Texture* turned = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-  if (turned == nullptr) return nullptr;
-  // Drawn into with the target's clip put back afterwards: SDL keeps one clip for every texture.
-  SDL_Texture* before = SDL_GetRenderTarget(renderer_);
-  SDL_Rect clip;
-  SDL_RenderGetClipRect(renderer_, &clip);
-  const bool clipped = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
-  const bool made = SDL_SetRenderTarget(renderer_, turned) == 0;
-  if (made) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-    SDL_RenderClear(renderer_);
-    // The sprite's own pixels, untinted and unblended: the copy of it on screen does both.
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(tex, 255, 255, 255);
-    SDL_SetTextureAlphaMod(tex, 255);
-    const SDL_Rect inside{(w - key.width) / 2, (h - key.height) / 2, key.width, key.height};
-    SDL_RenderCopyEx(renderer_, tex, nullptr, &inside, double(quarterDegrees) / 4, nullptr, SDL_RendererFlip(flip));
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  }
-  SDL_SetRenderTarget(renderer_, before);
-  SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
-  if (!made) {
-    SDL_DestroyTexture(turned);
-    return nullptr;
-  }
-  SDL_SetTextureBlendMode(turned, SDL_BLENDMODE_BLEND);
-  constexpr size_t kTurnedTextures = 256;
-  constexpr size_t kTurnedBytes = size_t{8} << 20;
-  CachedTexture* stored = turned_.Insert(turnedKey, {turned, w, h, frame_}, kTurnedTextures, kTurnedBytes, evicted_);
-  for (SDL_Texture* t : evicted_) SDL_DestroyTexture(t);
-  evicted_.clear();
-  return stored;
 }
 
 void SdlGraphics::DrawSpriteSliced(const std::string& sprite, Rect dest, Rect border, float borderScale, Color color) {

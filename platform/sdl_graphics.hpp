@@ -210,10 +210,6 @@ class SdlGraphics final : public Graphics {
   void ExactRasterMade(const SpriteKey& key);
   // Notes a raster for RasteriseAhead to make; `exactSize` when it must come out at the key's size.
   void Plan(const SpriteKey& key, std::string svg, bool exactSize);
-  // `tex`, the exact raster of `key`, turned by `quarterDegrees` (SDL's sense) and mirrored by
-  // `flip`, on a texture of its own that covers the turned picture with a pixel to spare; null when
-  // it cannot be made.
-  const CachedTexture* TurnedTexture(const SpriteKey& key, SDL_Texture* tex, int quarterDegrees, int flip);
   const CachedTexture* TextTexture(const std::string& utf8, FontFace face, int size);
   _TTF_Font* Font(FontFace face, int size);
   void DrawPlaceholder(Rect dest, float degrees, Vec2 pivot);
@@ -240,10 +236,6 @@ class SdlGraphics final : public Graphics {
     bool exactSize;
   };
   bool planning_ = false;  // calls only note what they lack, drawing nothing
-  // SDL's software renderer turns a texture anew, whole, for every turned copy: there a turned
-  // sprite drawn texel for pixel is turned once per quarter degree and kept.
-  bool turnOnce_ = false;
-  Lru<SpriteKey, SpriteKeyHash> turned_;
   std::unordered_set<SpriteKey, SpriteKeyHash> planned_;
   std::vector<RasterJob> jobs_;
   std::unordered_map<SpriteKey, std::future<SDL_Surface*>, SpriteKeyHash> background_;

@@ -145,50 +145,21 @@ TEST_F(OffscreenTarget, SpritesKeepTheirOrientationUnderTurnsAndMirrors) {
       // Anticlockwise: the top edge goes to the left.
       {"quarter turn", 90, false, false, kGreen, kBlue, kRed, kBlue},
   };
-  // Drawn once, and drawn until its size is steady: then it has a raster of its own, and SDL's
-  // software renderer turns that once and keeps the turned copy.
-  for (int frames : {1, SdlGraphics::kSteadyFrames + 1}) {
-    for (const Orientation& c : cases) {
-      for (int f = 0; f < frames; ++f) {
-        gfx_->Clear({0, 0, 0, 1});
-        gfx_->DrawSprite("quadrants.svg", {16, 16, 32, 32}, c.degrees, {0.5f, 0.5f}, Color::White(), c.flipX,
-                         c.flipY);
-        gfx_->FrameDrawn();
-      }
-      std::string name = c.name + std::string(frames > 1 ? ", steady" : "");
-      ExpectColor(At(24, 40), c.topLeft, 40, name + ": top-left");
-      ExpectColor(At(40, 40), c.topRight, 40, name + ": top-right");
-      ExpectColor(At(24, 24), c.bottomLeft, 40, name + ": bottom-left");
-      ExpectColor(At(40, 24), c.bottomRight, 40, name + ": bottom-right");
-      ExpectColor(At(8, 8), kBlack, 2, name + ": outside");
-    }
-    // Turning about the bottom-left corner instead of the middle swings the sprite left of it.
-    for (int f = 0; f < frames; ++f) {
-      gfx_->Clear({0, 0, 0, 1});
-      gfx_->DrawSprite("quadrants.svg", {32, 16, 16, 16}, 90, {0, 0}, Color::White());
-      gfx_->FrameDrawn();
-    }
-    EXPECT_GT(At(24, 20).b + At(24, 20).r + At(24, 20).g, 200) << "left of the pivot, " << frames << " frames";
-    ExpectColor(At(40, 24), kBlack, 2, "where it was before the turn");
-  }
-}
-
-// A steady turned sprite first drawn inside a clip is turned on a texture of its own: the clip
-// holds for what is drawn after it, and the tint still applies.
-TEST_F(OffscreenTarget, ATurnedSpriteKeepsTheClipAndItsTint) {
-  for (int f = 0; f <= SdlGraphics::kSteadyFrames; ++f) {
-    gfx_->SetClip(std::nullopt);
+  for (const Orientation& c : cases) {
     gfx_->Clear({0, 0, 0, 1});
-    gfx_->SetClip(Rect{0, 0, 32, 64});
-    gfx_->DrawSprite("white.svg", {8, 16, 16, 16}, 30 + float(f), {0.5f, 0.5f}, {1, 0, 0, 1});
-    gfx_->DrawSprite("white.svg", {8, 40, 16, 16}, 30, {0.5f, 0.5f}, {1, 0, 0, 1});
-    gfx_->DrawSprite("white.svg", {0, 0, 64, 8}, 0, {0.5f, 0.5f}, Color::White());
-    gfx_->FrameDrawn();
+    gfx_->DrawSprite("quadrants.svg", {16, 16, 32, 32}, c.degrees, {0.5f, 0.5f}, Color::White(), c.flipX, c.flipY);
+    std::string name = c.name;
+    ExpectColor(At(24, 40), c.topLeft, 40, name + ": top-left");
+    ExpectColor(At(40, 40), c.topRight, 40, name + ": top-right");
+    ExpectColor(At(24, 24), c.bottomLeft, 40, name + ": bottom-left");
+    ExpectColor(At(40, 24), c.bottomRight, 40, name + ": bottom-right");
+    ExpectColor(At(8, 8), kBlack, 2, name + ": outside");
   }
-  ExpectColor(At(16, 48), kRed, 4, "the steady turned sprite, tinted");
-  ExpectColor(At(16, 4), {255, 255, 255, 255}, 2, "inside the clip");
-  ExpectColor(At(48, 4), kBlack, 2, "outside the clip");
-  gfx_->SetClip(std::nullopt);
+  // Turning about the bottom-left corner instead of the middle swings the sprite left of it.
+  gfx_->Clear({0, 0, 0, 1});
+  gfx_->DrawSprite("quadrants.svg", {32, 16, 16, 16}, 90, {0, 0}, Color::White());
+  EXPECT_GT(At(24, 20).b + At(24, 20).r + At(24, 20).g, 200) << "left of the pivot";
+  ExpectColor(At(40, 24), kBlack, 2, "where it was before the turn");
 }
 
 TEST_F(OffscreenTarget, TintMultipliesTheSpriteColourAndAlpha) {
