@@ -56,6 +56,5 @@ void FirstInteractiveFrame::FrameShown(bool takesInput) {
   if (frames_ < kSettleFrames) return;
   done_ = true;
   if (!since_) return;
-  logged_ = since_;
   Log::Info("first interactive frame " + std::to_string(std::lround(*since_)) + " ms after the process started");
 }

@@ -27,12 +27,11 @@ class FirstInteractiveFrame {
   // One frame on screen, and whether its page takes input.
   void FrameShown(bool takesInput);
   // The time logged; none until then.
-  std::optional<double> logged() const { return logged_; }
+  std::optional<double> logged() const { return done_ ? since_ : std::nullopt; }
 
  private:
   Clock now_;
   std::optional<double> since_;  // when the current run of frames taking input began
   int frames_ = 0;
-  std::optional<double> logged_;
-  bool done_ = false;
+  bool done_ = false;  // the run of frames counted; since_ no longer moves
 };

@@ -224,6 +224,11 @@ void HeadlessDriver::Finger(int finger, Vec2 screen, int kind) {
   });
 }
 
+void HeadlessDriver::Tap(Vec2 at) {
+  Press(at);
+  queue_.push_back({frame_ + 1, [this, at] { Mouse(at, kUp); }});
+}
+
 void HeadlessDriver::Press(Vec2 p) {
   Mouse(p, kMove);
   Mouse(p, kDown);
@@ -268,8 +273,7 @@ bool HeadlessDriver::Click(const std::string& name) {
     RectTransform* rect = o->GetBehaviour<RectTransform>();
     if (rect == nullptr) continue;
     Vec2 at = rect->screenRect().center();
-    Press(at);
-    queue_.push_back({frame_ + 1, [this, at] { Mouse(at, kUp); }});
+    Tap(at);
     return true;
   }
   // "LevelN" also names level N's button on the map, a scene object seen through the map's camera.
@@ -279,8 +283,7 @@ bool HeadlessDriver::Click(const std::string& name) {
     if ("Level" + std::to_string(b->level) != name || b->sceneObject()->destroying()) continue;
     if (!b->sceneObject()->activeInHierarchy()) continue;
     Vec2 at = map->mapCamera->WorldToScreenPoint(b->sceneObject()->position());
-    Press(at);
-    queue_.push_back({frame_ + 1, [this, at] { Mouse(at, kUp); }});
+    Tap(at);
     return true;
   }
   return false;

@@ -102,6 +102,8 @@ class HeadlessDriver {
   };
   void Queue(long inFrames, std::function<void()> push);
   void Mouse(Vec2 screen, int kind);
+  // A press now and a release in the next frame, at one place.
+  void Tap(Vec2 at);
   void Finger(int finger, Vec2 screen, int kind);
 
   DriverOptions options_;

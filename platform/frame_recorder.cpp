@@ -247,6 +247,8 @@ std::vector<PixelRect> FrameRecorder::Damage() {
 }
 
 void FrameRecorder::Drawn(std::vector<PixelRect> areas) {
+  changes_.clear();
+  changesTaken_ = false;
   if (settleFrames_ < 2) return;
   if (settling_.size() + 1 >= settleFrames_) settling_.erase(settling_.begin());
   settling_.push_back(std::move(areas));
@@ -339,8 +341,6 @@ void FrameRecorder::Replay() {
   // A frame drawn whole because of what changed settles as a partial one would; one drawn whole
   // without asking what changed settles everywhere.
   Drawn(changesTaken_ ? std::move(changes_) : std::vector<PixelRect>{{0, 0, f.width, f.height}});
-  changes_.clear();
-  changesTaken_ = false;
 }
 
 void FrameRecorder::Replay(const std::vector<PixelRect>& areas) {
@@ -366,6 +366,4 @@ void FrameRecorder::Replay(const std::vector<PixelRect>& areas) {
     target_.SetClip(std::nullopt);
   }
   Drawn(std::move(changes_));
-  changes_.clear();
-  changesTaken_ = false;
 }

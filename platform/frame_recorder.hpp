@@ -96,6 +96,7 @@ class FrameRecorder final : public Graphics {
   bool StartsOpaque(const Frame& f) const;
   // What changed between the two frames, before the parts still settling are added.
   std::vector<PixelRect> Changes() const;
+  // Notes `areas` as drawn, for the frames that follow, and forgets what Damage found.
   void Drawn(std::vector<PixelRect> areas);
 
   Graphics& target_;

@@ -416,13 +416,13 @@ bool EncodePng(SDL_Surface* surface, std::string& bytes) {
 }  // namespace
 
 namespace {
-// Turns 32-bit pixels between the offscreen surface's order (B, G, R, A in memory) and the PNG
-// encoder's (R, G, B, A), making them opaque: the screen is opaque whatever alpha it kept.
-void SwapRedAndBlue(SDL_Surface* s) {
+// Makes 32-bit pixels opaque, as the screen is whatever alpha it kept; with `swap`, also turns them
+// between the offscreen surface's order (B, G, R, A in memory) and the PNG encoder's (R, G, B, A).
+void OpaquePixels(SDL_Surface* s, bool swap) {
   for (int y = 0; y < s->h; ++y) {
     auto* row = static_cast<uint8_t*>(s->pixels) + ptrdiff_t(y) * s->pitch;
     for (int x = 0; x < s->w; ++x) {
-      std::swap(row[x * 4], row[x * 4 + 2]);
+      if (swap) std::swap(row[x * 4], row[x * 4 + 2]);
       row[x * 4 + 3] = 255;
     }
   }
@@ -445,18 +445,11 @@ bool SdlApp::SaveScreenshot(const std::filesystem::path& png) {
   }
   bool ok = inPlace || SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
   if (ok) {
-    if (inPlace) {
-      SwapRedAndBlue(shot);
-    } else {
-      for (int y = 0; y < h; ++y) {  // opaque, as the screen is
-        auto* row = static_cast<uint8_t*>(shot->pixels) + ptrdiff_t(y) * shot->pitch;
-        for (int x = 0; x < w; ++x) row[x * 4 + 3] = 255;
-      }
-    }
+    OpaquePixels(shot, inPlace);
     std::string bytes;
     std::string why;
     ok = EncodePng(shot, bytes) && WriteWholeFile(png, bytes, why);
-    if (inPlace) SwapRedAndBlue(shot);
+    if (inPlace) OpaquePixels(shot, true);  // back in the surface's order
     if (!ok && why.empty()) why = SDL_GetError();
     if (!ok) Log::Error("screenshot " + png.string() + " failed: " + why);
   } else {

@@ -118,14 +118,18 @@ std::string CutSvg(const std::string& bytes, Rect box, int pixelW, int pixelH) {
   return bytes.substr(0, open) + tag + bytes.substr(close);
 }
 
-// The SVG rasterised at `pixelW` x `pixelH`; null when it cannot be. Safe on any thread: the
-// decoder (SDL_image's copy of nanosvg) keeps no state between calls and parses and rasterises on
-// buffers of its own, SDL guards its shared pixel formats with a lock, and its error text is kept
-// per thread.
-SDL_Surface* RasteriseSvg(const std::string& bytes, int pixelW, int pixelH) {
+// The SVG rasterised at `pixelW` x `pixelH`; null when it cannot be, and with `exactly` when it
+// does not come out at that size. Safe on any thread: the decoder (SDL_image's copy of nanosvg)
+// keeps no state between calls and parses and rasterises on buffers of its own, SDL guards its
+// shared pixel formats with a lock, and its error text is kept per thread.
+SDL_Surface* RasteriseSvg(const std::string& bytes, int pixelW, int pixelH, bool exactly = false) {
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
   SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, pixelW, pixelH);
   SDL_RWclose(rw);
+  if (surface != nullptr && exactly && (surface->w != pixelW || surface->h != pixelH)) {
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
   return surface;
 }
 
@@ -340,7 +344,7 @@ void SdlGraphics::RasteriseAhead(const std::function<void()>& drawFrame) {
     if (!job.key.exact || job.key.width * job.key.height < kBigRaster) return false;
     background_.emplace(
         job.key, std::async(std::launch::async, [svg = std::move(job.svg), w = job.key.width, h = job.key.height] {
-          return RasteriseSvg(svg, w, h);
+          return RasteriseSvg(svg, w, h, true);
         }));
     return true;
   });
@@ -352,23 +356,16 @@ void SdlGraphics::RasteriseAhead(const std::function<void()>& drawFrame) {
   std::atomic<size_t> next = 0;
   auto work = [&] {
     for (size_t i; (i = next++) < jobs_.size();)
-      surfaces[i] = RasteriseSvg(jobs_[i].svg, jobs_[i].key.width, jobs_[i].key.height);
+      surfaces[i] = RasteriseSvg(jobs_[i].svg, jobs_[i].key.width, jobs_[i].key.height, jobs_[i].exactSize);
   };
   {
     std::vector<std::jthread> helpers;
     for (size_t n = 1; n < std::min(kMaxThreads, jobs_.size()); ++n) helpers.emplace_back(work);
     work();
   }
-  for (size_t i = 0; i < jobs_.size(); ++i) {
-    SDL_Surface* surface = surfaces[i];
-    const RasterJob& job = jobs_[i];
-    // What does not come out right is left for the frame to make again, and to report.
-    if (surface != nullptr && (!job.exactSize || (surface->w == job.key.width && surface->h == job.key.height))) {
-      CacheSurface(job.key, surface);
-    } else if (surface != nullptr) {
-      SDL_FreeSurface(surface);
-    }
-  }
+  // What does not come out right is left for the frame to make again, and to report.
+  for (size_t i = 0; i < jobs_.size(); ++i)
+    if (surfaces[i] != nullptr) CacheSurface(jobs_[i].key, surfaces[i]);
   jobs_.clear();
 }
 
@@ -378,12 +375,7 @@ void SdlGraphics::TakeBackgroundRasters(bool wait) {
       ++it;
       continue;
     }
-    SDL_Surface* surface = it->second.get();
-    if (surface != nullptr && surface->w == it->first.width && surface->h == it->first.height) {
-      CacheSurface(it->first, surface);
-    } else if (surface != nullptr) {
-      SDL_FreeSurface(surface);
-    }
+    if (SDL_Surface* surface = it->second.get()) CacheSurface(it->first, surface);
     it = background_.erase(it);
   }
 }
@@ -401,13 +393,8 @@ SdlGraphics::CachedTexture* SdlGraphics::CacheSvgRaster(const SpriteKey& key, st
     Plan(key, std::move(bytes), true);
     return nullptr;
   }
-  SDL_Surface* surface = RasteriseSvg(bytes, key.width, key.height);
-  if (surface == nullptr) return nullptr;
-  if (surface->w != key.width || surface->h != key.height) {
-    SDL_FreeSurface(surface);
-    return nullptr;
-  }
-  return CacheSurface(key, surface);
+  SDL_Surface* surface = RasteriseSvg(bytes, key.width, key.height, true);
+  return surface != nullptr ? CacheSurface(key, surface) : nullptr;
 }
 
 const SdlGraphics::CachedTexture* SdlGraphics::ExactSpriteTexture(const std::string& sprite, int pixelW, int pixelH) {
@@ -473,12 +460,8 @@ bool SdlGraphics::DrawVisiblePart(const std::string& sprite, Rect dest, Color co
 }
 
 bool SdlGraphics::BlitSvgRaster(const std::string& bytes, SDL_Rect at, Color color) {
-  SDL_Surface* raster = RasteriseSvg(bytes, at.w, at.h);
+  SDL_Surface* raster = RasteriseSvg(bytes, at.w, at.h, true);
   if (raster == nullptr) return false;
-  if (raster->w != at.w || raster->h != at.h) {
-    SDL_FreeSurface(raster);
-    return false;
-  }
   // What the renderer has queued lands first. Then the blit the software renderer makes for a
   // texture copied at its own size: the same modulation and blending, within the renderer's clip.
   SDL_RenderFlush(renderer_);
