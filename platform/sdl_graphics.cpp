@@ -683,8 +683,7 @@ float SdlGraphics::MeasureText(const std::string& utf8, FontFace face, float pix
   int size = std::clamp(int(std::lround(pixelHeight)), 1, kMaxFontSize);
   TextKey key{utf8, int(face), size};
   if (CachedTexture* hit = texts_.Find(key, frame_)) return float(hit->width);
-  // Layouts measure the same words frame after frame (line breaking): shaping them anew each time
-  // was a good part of a still interface's frame.
+  // Layouts measure the same words frame after frame (line breaking): they are shaped once.
   if (auto known = measured_.find(key); known != measured_.end()) return known->second;
   TTF_Font* font = Font(face, size);
   int w = 0, h = 0;
